@@ -52,9 +52,21 @@ class Texts:
     failure: bytes
 
 
-def expect(what, actual, expected):
-    if actual != expected:
-        raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+def difference(what, actual, expected):
+    if actual == expected:
+        return ""
+    return f"{what}:\n  expected {expected!r}\n  actual   {actual!r}"
+
+
+def expect(*differences):
+    """Fails with every difference found, so that the whole story is told at once."""
+    found = [d for d in differences if d]
+    if found:
+        raise Failure("\n".join(found))
+
+
+def expect_equal(what, actual, expected):
+    expect(difference(what, actual, expected))
 
 
 @dataclass(frozen=True)
@@ -148,11 +160,14 @@ def run_to_end(case, command, texts, timeout):
                 if fd is not None:
                     os.close(fd)
 
-        expect("exit status", done.returncode, case.status)
-        expect("standard error", done.stderr, texts.failure if case.says_failure else b"")
+        differences = [
+            difference("exit status", done.returncode, case.status),
+            difference("standard error", done.stderr, texts.failure if case.says_failure else b""),
+        ]
         if case.stdout == "file":
-            expect("standard output", (tmp / "stdout").read_bytes(),
-                   texts.report if case.writes_report else b"")
+            differences.append(difference("standard output", (tmp / "stdout").read_bytes(),
+                                          texts.report if case.writes_report else b""))
+        expect(*differences)
 
 
 def read_for(fd, size, timeout):
@@ -184,7 +199,7 @@ def expect_end(proc, timeout, status, after):
         proc.wait(timeout)
     except subprocess.TimeoutExpired:
         raise Failure(f"still running {timeout} s {after}")
-    expect(f"exit status {after}", proc.returncode, status)
+    expect_equal(f"exit status {after}", proc.returncode, status)
 
 
 # What a terminal echoes of a key, where that is not the key itself: Enter starts a new
@@ -203,14 +218,14 @@ def at_terminal(keys):
         os.close(slave)
         try:
             screen = texts.report.replace(b"\n", b"\r\n")  # the terminal's own CR before each LF
-            expect("screen before any key", read_for(master, len(screen), timeout), screen)
+            expect_equal("screen before any key", read_for(master, len(screen), timeout), screen)
             *first_keys, last_key = keys
             for key in first_keys:
                 os.write(master, key)
                 expect_waiting(proc, f"after {key!r}")
             os.write(master, last_key)
             expect_end(proc, timeout, 0, f"after {last_key!r}")
-            expect("screen after the keys", read_for(master, 4096, timeout),
+            expect_equal("screen after the keys", read_for(master, 4096, timeout),
                    b"".join(ECHO.get(key, key) for key in keys))
         finally:
             if proc.poll() is None:
@@ -228,7 +243,7 @@ def through_pipes(command, texts, timeout):
                           stderr=subprocess.PIPE) as proc:
         try:
             out = proc.stdout.fileno()
-            expect("standard output before any input",
+            expect_equal("standard output before any input",
                    read_for(out, len(texts.report), timeout), texts.report)
             expect_waiting(proc, "with no input yet")
             proc.stdin.write(b"x")
@@ -237,8 +252,8 @@ def through_pipes(command, texts, timeout):
             proc.stdin.write(b"y")
             proc.stdin.flush()
             expect_end(proc, timeout, 0, "after the second character, the pipe still open")
-            expect("standard output after the report", read_for(out, 4096, timeout), b"")
-            expect("standard error", read_for(proc.stderr.fileno(), 4096, timeout), b"")
+            expect_equal("standard output after the report", read_for(out, 4096, timeout), b"")
+            expect_equal("standard error", read_for(proc.stderr.fileno(), 4096, timeout), b"")
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -252,13 +267,13 @@ def lost_report_still_waits(command, texts, timeout):
                              stderr=subprocess.PIPE) as proc:
         try:
             err = proc.stderr.fileno()
-            expect("standard error before any input",
+            expect_equal("standard error before any input",
                    read_for(err, len(texts.failure), timeout), texts.failure)
             expect_waiting(proc, "with no input yet")
             proc.stdin.write(b"\n\n")
             proc.stdin.flush()
             expect_end(proc, timeout, 1, "after two characters")
-            expect("standard error after the input", read_for(err, 4096, timeout), b"")
+            expect_equal("standard error after the input", read_for(err, 4096, timeout), b"")
         finally:
             if proc.poll() is None:
                 proc.kill()
