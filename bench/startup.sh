@@ -21,7 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 "${CC:-cc}" -o "$work/empty" "$work/empty.c"
-"${CC:-cc}" -O2 -o "$work/spawn" "$here/spawn.c"
+"${CC:-cc}" -O2 -Wall -Wextra -o "$work/spawn" "$here/spawn.c"
 
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" </dev/null 2>&1 >/dev/null |
