@@ -15,6 +15,7 @@ on, are listed.
 """
 
 import argparse
+import contextlib
 import os
 import select
 import signal
@@ -207,30 +208,44 @@ def expect_end(proc, timeout, status, after):
 ECHO = {b"\r": b"\r\n", b"\x04": b""}
 
 
+@contextlib.contextmanager
+def running(command, **streams):
+    """Starts the program and, however the case ends, leaves it not running."""
+    with subprocess.Popen(command, **streams) as proc:
+        try:
+            yield proc
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+
+def send(proc, data):
+    proc.stdin.write(data)
+    proc.stdin.flush()
+
+
 def at_terminal(keys):
     """The program at a terminal: the whole report is on screen before any key is pressed,
     and the program stays until the last of `keys` has been typed."""
 
     def case(command, texts, timeout):
         master, slave = os.openpty()
-        proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
-                                start_new_session=True)
-        os.close(slave)
         try:
-            screen = texts.report.replace(b"\n", b"\r\n")  # the terminal's own CR before each LF
-            expect_equal("screen before any key", read_for(master, len(screen), timeout), screen)
-            *first_keys, last_key = keys
-            for key in first_keys:
-                os.write(master, key)
-                expect_waiting(proc, f"after {key!r}")
-            os.write(master, last_key)
-            expect_end(proc, timeout, 0, f"after {last_key!r}")
-            expect_equal("screen after the keys", read_for(master, 4096, timeout),
-                   b"".join(ECHO.get(key, key) for key in keys))
+            with running(command, stdin=slave, stdout=slave, stderr=slave,
+                         start_new_session=True) as proc:
+                os.close(slave)
+                screen = texts.report.replace(b"\n", b"\r\n")  # the terminal adds CR before LF
+                expect_equal("screen before any key", read_for(master, len(screen), timeout),
+                             screen)
+                *first_keys, last_key = keys
+                for key in first_keys:
+                    os.write(master, key)
+                    expect_waiting(proc, f"after {key!r}")
+                os.write(master, last_key)
+                expect_end(proc, timeout, 0, f"after {last_key!r}")
+                expect_equal("screen after the keys", read_for(master, 4096, timeout),
+                             b"".join(ECHO.get(key, key) for key in keys))
         finally:
-            if proc.poll() is None:
-                proc.kill()
-            proc.wait()
             os.close(master)
 
     return case
@@ -239,44 +254,32 @@ def at_terminal(keys):
 def through_pipes(command, texts, timeout):
     """With a pipe on each side: the report can be read before any input is written, one
     character with the pipe held open keeps the program waiting, and the second ends it."""
-    with subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE) as proc:
-        try:
-            out = proc.stdout.fileno()
-            expect_equal("standard output before any input",
-                   read_for(out, len(texts.report), timeout), texts.report)
-            expect_waiting(proc, "with no input yet")
-            proc.stdin.write(b"x")
-            proc.stdin.flush()
-            expect_waiting(proc, "after one character")
-            proc.stdin.write(b"y")
-            proc.stdin.flush()
-            expect_end(proc, timeout, 0, "after the second character, the pipe still open")
-            expect_equal("standard output after the report", read_for(out, 4096, timeout), b"")
-            expect_equal("standard error", read_for(proc.stderr.fileno(), 4096, timeout), b"")
-        finally:
-            if proc.poll() is None:
-                proc.kill()
+    pipes = subprocess.PIPE
+    with running(command, stdin=pipes, stdout=pipes, stderr=pipes) as proc:
+        out = proc.stdout.fileno()
+        expect_equal("standard output before any input",
+                     read_for(out, len(texts.report), timeout), texts.report)
+        expect_waiting(proc, "with no input yet")
+        send(proc, b"x")
+        expect_waiting(proc, "after one character")
+        send(proc, b"y")
+        expect_end(proc, timeout, 0, "after the second character, the pipe still open")
+        expect_equal("standard output after the report", read_for(out, 4096, timeout), b"")
+        expect_equal("standard error", read_for(proc.stderr.fileno(), 4096, timeout), b"")
 
 
 def lost_report_still_waits(command, texts, timeout):
     """A report that could not be written is said on standard error at once; the program
     still waits for its two characters, and then ends with status 1."""
     with open("/dev/full", "wb") as full, \
-            subprocess.Popen(command, stdin=subprocess.PIPE, stdout=full,
-                             stderr=subprocess.PIPE) as proc:
-        try:
-            err = proc.stderr.fileno()
-            expect_equal("standard error before any input",
-                   read_for(err, len(texts.failure), timeout), texts.failure)
-            expect_waiting(proc, "with no input yet")
-            proc.stdin.write(b"\n\n")
-            proc.stdin.flush()
-            expect_end(proc, timeout, 1, "after two characters")
-            expect_equal("standard error after the input", read_for(err, 4096, timeout), b"")
-        finally:
-            if proc.poll() is None:
-                proc.kill()
+            running(command, stdin=subprocess.PIPE, stdout=full, stderr=subprocess.PIPE) as proc:
+        err = proc.stderr.fileno()
+        expect_equal("standard error before any input",
+                     read_for(err, len(texts.failure), timeout), texts.failure)
+        expect_waiting(proc, "with no input yet")
+        send(proc, b"\n\n")
+        expect_end(proc, timeout, 1, "after two characters")
+        expect_equal("standard error after the input", read_for(err, 4096, timeout), b"")
 
 
 WATCHED = {
