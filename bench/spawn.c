@@ -1,6 +1,6 @@
 /* Runs two programs by turns, each with standard input and output on /dev/null, and prints
- * for each the median wall time of one run in microseconds and its median peak resident
- * memory in KiB:
+ * on one line, for each in turn, the median wall time of one run in microseconds and its
+ * median peak resident memory in KiB:
  *
  *     spawn RUNS PROGRAM_A PROGRAM_B
  *
@@ -67,7 +67,8 @@ int main(int argc, char **argv)
         }
     }
     for (int p = 0; p < 2; ++p) {
-        printf("%ld %ld\n", median(wall[p], runs), median(peak[p], runs));
+        printf("%s%ld %ld", p == 0 ? "" : " ", median(wall[p], runs), median(peak[p], runs));
     }
+    printf("\n");
     return 0;
 }

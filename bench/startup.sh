@@ -28,8 +28,8 @@ instructions() {
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
-measured=$("$work/spawn" "$runs" "$work/empty" "$program")
-read -r empty_wall empty_peak program_wall program_peak <<<"$(echo $measured)"
+read -r empty_wall empty_peak program_wall program_peak \
+  <<<"$("$work/spawn" "$runs" "$work/empty" "$program")"
 empty_instructions=$(instructions "$work/empty")
 program_instructions=$(instructions "$program")
 
