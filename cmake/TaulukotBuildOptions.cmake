@@ -1,4 +1,4 @@
-# Warnings, sanitizers and static linking for the program's target.
+# Warnings, sanitizers, static linking and reproducible output for the program's target.
 
 function(taulukot_add_warnings target)
   if(MSVC)
@@ -22,27 +22,44 @@ function(taulukot_add_sanitizers target)
     return()
   endif()
   if(MSVC)
-    target_compile_options(${target} PRIVATE /fsanitize=address)  # MSVC has no UBSan
-    return()
+    # MSVC has no UBSan, and its AddressSanitizer refuses the /RTC1 that CMake gives Debug
+    # builds and incremental linking: that combination has never been run, so say so now
+    # rather than fail in the middle of a build.
+    message(FATAL_ERROR "taulukot: TAULUKOT_SANITIZERS needs GCC or Clang; with MSVC, "
+                        "configure without it")
   endif()
   set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(${target} PRIVATE ${flags})
   target_link_options(${target} PRIVATE ${flags})
 endfunction()
 
+# The same source gives the same bytes: the Windows linkers otherwise stamp the link time
+# into the PE header. (GCC and Clang on Linux already leave no time or path in a release build.)
+function(taulukot_make_reproducible target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /Brepro)
+    target_link_options(${target} PRIVATE /Brepro)
+  elseif(MINGW)
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+  endif()
+endfunction()
+
 # A static position-independent executable starts without loading any shared library and
 # keeps address space layout randomisation; with unused sections dropped and its relative
 # relocations packed, it has fewer pages to touch and fewer relocations to apply at start.
-# Each way of linking is tried in turn on a small iostream program (run too, unless cross
-# compiling) and the first that works is used, so a toolchain that cannot link statically
-# falls back to linking less statically, and finally to the shared runtimes.
+# Each way of linking is tried in turn on a small iostream program and the first that works
+# is used, so a toolchain that cannot link statically falls back to linking less statically,
+# and finally to the shared runtimes. A way "works" only if it links without a warning (a
+# linker that ignores -z pack-relative-relocs, or Apple Clang, which ignores -static-libstdc++,
+# only warns) and, unless cross compiling, the program runs.
 function(taulukot_link_runtime_statically target)
-  if(NOT TAULUKOT_STATIC_LINK OR TAULUKOT_SANITIZERS)
+  if(NOT TAULUKOT_STATIC_LINK OR TAULUKOT_SANITIZERS)  # the sanitizers' runtimes are shared
     return()
   endif()
   if(MSVC)
     set_target_properties(${target} PROPERTIES
       MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+    message(STATUS "taulukot: linking the static C and C++ runtimes (/MT)")
     return()
   endif()
 
@@ -60,16 +77,15 @@ function(taulukot_link_runtime_statically target)
   include(CheckCXXSourceCompiles)
   set(program "#include <iostream>\nint main() { std::cout << 1 << std::endl; }")
   set(CMAKE_REQUIRED_QUIET ON)
-  set(n 0)
   foreach(candidate IN LISTS candidates)
-    math(EXPR n "${n} + 1")
+    # Each result is cached under the candidate itself, so editing one checks it afresh.
+    string(MAKE_C_IDENTIFIER "TAULUKOT_LINK_${candidate}" check)
     separate_arguments(CMAKE_REQUIRED_LINK_OPTIONS UNIX_COMMAND "${candidate}")
-    if(CMAKE_CROSSCOMPILING)
-      check_cxx_source_compiles("${program}" TAULUKOT_STATIC_LINK_WORKS_${n})
-    else()
-      check_cxx_source_runs("${program}" TAULUKOT_STATIC_LINK_WORKS_${n})
+    check_cxx_source_compiles("${program}" ${check}_LINKS FAIL_REGEX "[Ww]arning")
+    if(${check}_LINKS AND NOT CMAKE_CROSSCOMPILING)
+      check_cxx_source_runs("${program}" ${check}_RUNS)
     endif()
-    if(TAULUKOT_STATIC_LINK_WORKS_${n})
+    if(${check}_LINKS AND (CMAKE_CROSSCOMPILING OR ${check}_RUNS))
       if(candidate MATCHES "-static-pie")
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       endif()
