@@ -3,42 +3,70 @@
 
 Each case runs the built program as a child process, the way a user does, and
 checks the bytes it writes to standard output and standard error, its exit
-status, and how it waits for input at a terminal, through pipes and from files.
+status, and how it waits for input at a terminal, at a Windows console, through
+pipes and from files.
 
     e2e.py --list [--platform posix|windows]
     e2e.py [--platform posix|windows] [--timeout SECONDS] CASE -- COMMAND...
 
-COMMAND is the program itself, after any launcher (valgrind, wine). The
+COMMAND is the program itself, after any launcher (valgrind, qemu, wine). The
 platform is the program's: a windows program writes each newline as CR LF.
 Only the cases that make sense for it, and for the system this script runs
-on, are listed.
+on, are listed; NEEDS below says why each of the others is left out.
 """
 
 import argparse
 import contextlib
 import os
 import select
+import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 from dataclasses import dataclass, field
+from enum import Enum
 from pathlib import Path
+from typing import AbstractSet, Union
 
 REPORT = (Path(__file__).parent / "report.txt").read_bytes()
 FAILURE_LINE = b"taulukot: raportin tulostus ei onnistunut\n"
 
-# How long a program that must stay waiting is watched before it counts as waiting.
+# How long a program that must stay waiting is watched before it counts as waiting. Wine's
+# console takes longer to pass a key on, so a program that wrongly ends on it is given longer.
 SETTLE_SECONDS = 0.5
+CONSOLE_SETTLE_SECONDS = 2.0
 
-# What a case needs beyond a program and its standard streams.
-ANYWHERE = "anywhere"
-POSIX_HARNESS = "posix harness"  # closed descriptors, /dev/full, select on pipes
-POSIX_PROGRAM = "posix program"  # SIGPIPE, a terminal's line discipline
 
-CLOSED = "closed"
-DIRECTORY = "directory"
+class Need(Enum):
+    """What a case needs beyond a program and its standard streams, and where that is missing."""
+
+    POSIX_HARNESS = "closed descriptors and select on pipes, which this script has only on POSIX"
+    POSIX_PROGRAM = "SIGPIPE and a terminal's line discipline, which a Windows program has not"
+    DEV_FULL = "/dev/full, a device where every write fails; macOS has none"
+    QUIET_EOF_KEY = ("a terminal that echoes nothing for Ctrl-D, as Linux's does; a BSD "
+                     "terminal, as on macOS, may echo ^D")
+    PIPE_SIZE = "a pipe shrunk to one page (F_SETPIPE_SZ), which only Linux has"
+    WINDOWS_CONSOLE = ("a Windows console: Wine gives one to a program whose streams are a "
+                       "terminal, and this script drives it in a tmux pane, so only on POSIX")
+
+
+def needs_met(platform):
+    met = set()
+    if os.name == "posix":
+        met.add(Need.POSIX_HARNESS)
+        if platform == "posix":
+            met.add(Need.POSIX_PROGRAM)
+        else:
+            met.add(Need.WINDOWS_CONSOLE)
+    if Path("/dev/full").exists():
+        met.add(Need.DEV_FULL)
+    if sys.platform.startswith("linux"):
+        met.add(Need.QUIET_EOF_KEY)
+        met.add(Need.PIPE_SIZE)
+    return met
 
 
 class Failure(Exception):
@@ -71,19 +99,46 @@ def expect_equal(what, actual, expected):
 
 
 @dataclass(frozen=True)
+class FromFile:
+    """Standard input is a regular file holding these bytes."""
+
+    data: bytes
+
+
+@dataclass(frozen=True)
+class FromPipe:
+    """Standard input is a pipe: these bytes are written to it, and then it is closed."""
+
+    data: bytes
+
+
+class NoInput(Enum):
+    CLOSED = "descriptor 0 is not open"
+    DIRECTORY = "a directory, which cannot be read"
+
+
+Stdin = Union[FromFile, FromPipe, NoInput]
+
+
+class Stdout(Enum):
+    FILE = "a regular file, read back and compared with the report"
+    DEV_FULL = "/dev/full, where every write fails"
+    CLOSED = "descriptor 1 is not open"
+    READER_GONE = "a pipe whose reading end is already closed"
+
+
+@dataclass(frozen=True)
 class Run:
     """One run of the program to its end: all it is given and all it must give back."""
 
-    stdin: object = b""  # bytes to read, or CLOSED, or DIRECTORY
-    stdin_via: str = "file"  # how the bytes reach it: "file" or "pipe"
+    stdin: Stdin = FromFile(b"")
     args: tuple = ()
     env: dict = field(default_factory=dict)  # added to the environment
-    stdout: str = "file"  # "file", "/dev/full", CLOSED, or "reader-gone"
+    stdout: Stdout = Stdout.FILE  # a file must hold the whole report
     ignore_sigpipe: bool = False
     status: int = 0  # negative: killed by that signal
-    writes_report: bool = True
     says_failure: bool = False
-    needs: str = ANYWHERE
+    needs: AbstractSet[Need] = frozenset()
 
 
 INPUTS = {
@@ -95,24 +150,25 @@ INPUTS = {
     "two-letters-no-newline": b"xy",
 }
 
-LOST_REPORT = dict(status=1, writes_report=False, says_failure=True, needs=POSIX_HARNESS)
+LOST_REPORT = dict(status=1, says_failure=True)
 
 RUNS = {
-    **{f"stdin.{via}.{name}": Run(stdin=data, stdin_via=via)
-       for via in ("file", "pipe") for name, data in INPUTS.items()},
-    "stdin.closed": Run(stdin=CLOSED, needs=POSIX_HARNESS),
-    "stdin.directory": Run(stdin=DIRECTORY, needs=POSIX_HARNESS),
-    "args.options": Run(args=("--help", "-v", "--", "1", "2"), stdin=b"abc\n"),
-    "args.odd": Run(args=("", " ", "*", "\u00e4\u00f6", "a\nb"), stdin=b"\n\n"),
-    "args.many": Run(args=tuple(str(n) for n in range(2000)), stdin=b"\n", stdin_via="pipe"),
+    **{f"stdin.{via}.{name}": Run(stdin=kind(data))
+       for via, kind in (("file", FromFile), ("pipe", FromPipe)) for name, data in INPUTS.items()},
+    "stdin.closed": Run(stdin=NoInput.CLOSED, needs={Need.POSIX_HARNESS}),
+    "stdin.directory": Run(stdin=NoInput.DIRECTORY, needs={Need.POSIX_HARNESS}),
+    "args.options": Run(args=("--help", "-v", "--", "1", "2"), stdin=FromFile(b"abc\n")),
+    "args.odd": Run(args=("", " ", "*", "\u00e4\u00f6", "a\nb"), stdin=FromFile(b"\n\n")),
+    "args.many": Run(args=tuple(str(n) for n in range(2000)), stdin=FromPipe(b"\n")),
     "env.locale": Run(env={"LC_ALL": "fi_FI.UTF-8", "LANG": "fi_FI.UTF-8", "POSIXLY_CORRECT": "1"}),
-    "stdout.full": Run(stdout="/dev/full", **LOST_REPORT),
-    "stdout.closed": Run(stdout=CLOSED, **LOST_REPORT),
-    "stdout.reader-gone.sigpipe-ignored": Run(stdout="reader-gone", ignore_sigpipe=True,
-                                              **LOST_REPORT),
-    "stdout.reader-gone.sigpipe-default": Run(stdout="reader-gone",
+    "stdout.full": Run(stdout=Stdout.DEV_FULL, needs={Need.POSIX_HARNESS, Need.DEV_FULL},
+                       **LOST_REPORT),
+    "stdout.closed": Run(stdout=Stdout.CLOSED, needs={Need.POSIX_HARNESS}, **LOST_REPORT),
+    "stdout.reader-gone.sigpipe-ignored": Run(stdout=Stdout.READER_GONE, ignore_sigpipe=True,
+                                              needs={Need.POSIX_HARNESS}, **LOST_REPORT),
+    "stdout.reader-gone.sigpipe-default": Run(stdout=Stdout.READER_GONE,
                                               status=-getattr(signal, "SIGPIPE", 0),
-                                              writes_report=False, needs=POSIX_PROGRAM),
+                                              needs={Need.POSIX_PROGRAM}),
 }
 
 
@@ -121,26 +177,26 @@ def run_to_end(case, command, texts, timeout):
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
         stdin, stdin_bytes = None, None
-        if case.stdin == CLOSED:
+        if case.stdin is NoInput.CLOSED:
             closing.append(0)
-        elif case.stdin == DIRECTORY:
+        elif case.stdin is NoInput.DIRECTORY:
             stdin = os.open(tmp, os.O_RDONLY)
-        elif case.stdin_via == "pipe":
-            stdin_bytes = case.stdin  # subprocess writes them to a pipe, then closes it
+        elif isinstance(case.stdin, FromPipe):
+            stdin_bytes = case.stdin.data  # subprocess writes them to a pipe, then closes it
         else:
-            (tmp / "stdin").write_bytes(case.stdin)
+            (tmp / "stdin").write_bytes(case.stdin.data)
             stdin = os.open(tmp / "stdin", os.O_RDONLY)
 
         stdout = None
-        if case.stdout == "file":
+        if case.stdout is Stdout.FILE:
             stdout = os.open(tmp / "stdout", os.O_WRONLY | os.O_CREAT, 0o600)
-        elif case.stdout == CLOSED:
+        elif case.stdout is Stdout.DEV_FULL:
+            stdout = os.open("/dev/full", os.O_WRONLY)
+        elif case.stdout is Stdout.CLOSED:
             closing.append(1)
-        elif case.stdout == "reader-gone":
+        else:
             reader, stdout = os.pipe()
             os.close(reader)
-        else:
-            stdout = os.open(case.stdout, os.O_WRONLY)
 
         def prepare_child():
             for fd in closing:
@@ -165,9 +221,9 @@ def run_to_end(case, command, texts, timeout):
             difference("exit status", done.returncode, case.status),
             difference("standard error", done.stderr, texts.failure if case.says_failure else b""),
         ]
-        if case.stdout == "file":
+        if case.stdout is Stdout.FILE:
             differences.append(difference("standard output", (tmp / "stdout").read_bytes(),
-                                          texts.report if case.writes_report else b""))
+                                          texts.report))
         expect(*differences)
 
 
@@ -189,29 +245,32 @@ def read_for(fd, size, timeout):
     return data
 
 
-def expect_waiting(proc, after):
-    time.sleep(SETTLE_SECONDS)
-    if proc.poll() is not None:
-        raise Failure(f"ended with status {proc.returncode} {after}; it should still be waiting")
+def poll_until(check, timeout):
+    """Calls check until it gives something other than None, or timeout seconds pass."""
+    deadline = time.monotonic() + timeout
+    while (value := check()) is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return value
 
 
-def expect_end(proc, timeout, status, after):
-    try:
-        proc.wait(timeout)
-    except subprocess.TimeoutExpired:
+def expect_waiting(status, after, settle=SETTLE_SECONDS):
+    """status() is the exit status of the program, or None while it runs."""
+    time.sleep(settle)
+    if status() is not None:
+        raise Failure(f"ended with status {status()} {after}; it should still be waiting")
+
+
+def expect_end(status, timeout, expected, after):
+    actual = poll_until(status, timeout)
+    if actual is None:
         raise Failure(f"still running {timeout} s {after}")
-    expect_equal(f"exit status {after}", proc.returncode, status)
-
-
-# What a terminal echoes of a key, where that is not the key itself: Enter starts a new
-# line, the end-of-input key shows nothing.
-ECHO = {b"\r": b"\r\n", b"\x04": b""}
+    expect_equal(f"exit status {after}", actual, expected)
 
 
 @contextlib.contextmanager
-def running(command, **streams):
+def running(command, **popen):
     """Starts the program and, however the case ends, leaves it not running."""
-    with subprocess.Popen(command, **streams) as proc:
+    with subprocess.Popen(command, **popen) as proc:
         try:
             yield proc
         finally:
@@ -222,6 +281,11 @@ def running(command, **streams):
 def send(proc, data):
     proc.stdin.write(data)
     proc.stdin.flush()
+
+
+# What a terminal echoes of a key, where that is not the key itself: Enter starts a new
+# line, the end-of-input key shows nothing.
+ECHO = {b"\r": b"\r\n", b"\x04": b""}
 
 
 def at_terminal(keys):
@@ -240,13 +304,78 @@ def at_terminal(keys):
                 *first_keys, last_key = keys
                 for key in first_keys:
                     os.write(master, key)
-                    expect_waiting(proc, f"after {key!r}")
+                    expect_waiting(proc.poll, f"after {key!r}")
                 os.write(master, last_key)
-                expect_end(proc, timeout, 0, f"after {last_key!r}")
+                expect_end(proc.poll, timeout, 0, f"after {last_key!r}")
                 expect_equal("screen after the keys", read_for(master, 4096, timeout),
                              b"".join(ECHO.get(key, key) for key in keys))
         finally:
             os.close(master)
+
+    return case
+
+
+class TmuxPane:
+    """A program in a pane of a tmux server of its own. What counts is the screen as tmux
+    renders it: Wine draws a Windows console with cursor-control sequences, so its raw bytes
+    say little. The pane stays after the program ends, to keep its screen and exit status."""
+
+    def __init__(self, command, workdir, timeout):
+        tmux = shutil.which("tmux")
+        if not tmux:
+            raise Failure("tmux is needed to draw the Windows console: install it")
+        config = workdir / "tmux.conf"
+        config.write_text("set-option -g remain-on-exit on\n")
+        self.tmux = [tmux, "-S", str(workdir / "tmux.socket"), "-f", str(config)]
+        self.timeout = timeout
+        self.command("new-session", "-d", "-x", "100", "-y", "40", *command)
+
+    def command(self, *args):
+        return subprocess.run(self.tmux + list(args), check=True, capture_output=True,
+                              text=True, timeout=self.timeout).stdout
+
+    def screen(self):
+        """The pane's lines, from the first line written (-S -: with any scrolled away), each
+        without trailing blanks; without the blank lines below them, nor the line that tmux adds
+        when the program has ended."""
+        shown = self.command("capture-pane", "-p", "-S", "-").splitlines()
+        lines = [line.rstrip() for line in shown if not line.startswith("Pane is dead (")]
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def status(self):
+        shown = self.command("list-panes", "-F", "#{pane_dead} #{pane_dead_status}")
+        dead, _, status = shown.strip().partition(" ")
+        return int(status) if dead == "1" else None
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True, timeout=self.timeout)
+
+
+def at_windows_console(keys, echo):
+    """The program at a Windows console: the whole report is drawn before any key is pressed,
+    and the program stays until the last of `keys` (tmux key names) has been pressed. `echo`
+    is what the console then shows below the report. A build that reads its input in binary
+    mode ends after one Enter, which it reads as CR LF."""
+
+    def case(command, texts, timeout):
+        report = texts.report.decode("ascii").replace("\r\n", "\n")
+        screen = [line.rstrip() for line in report.splitlines()]  # trailing blanks do not show
+        with tempfile.TemporaryDirectory() as tmp:
+            pane = TmuxPane(command, Path(tmp), timeout)
+            try:
+                poll_until(lambda: pane.screen() == screen or None, timeout)
+                expect_equal("screen before any key", pane.screen(), screen)
+                *first_keys, last_key = keys
+                for key in first_keys:
+                    pane.command("send-keys", key)
+                    expect_waiting(pane.status, f"after {key}", CONSOLE_SETTLE_SECONDS)
+                pane.command("send-keys", last_key)
+                expect_end(pane.status, timeout, 0, f"after {last_key}")
+                expect_equal("screen after the keys", pane.screen(), screen + echo)
+            finally:
+                pane.close()
 
     return case
 
@@ -259,11 +388,11 @@ def through_pipes(command, texts, timeout):
         out = proc.stdout.fileno()
         expect_equal("standard output before any input",
                      read_for(out, len(texts.report), timeout), texts.report)
-        expect_waiting(proc, "with no input yet")
+        expect_waiting(proc.poll, "with no input yet")
         send(proc, b"x")
-        expect_waiting(proc, "after one character")
+        expect_waiting(proc.poll, "after one character")
         send(proc, b"y")
-        expect_end(proc, timeout, 0, "after the second character, the pipe still open")
+        expect_end(proc.poll, timeout, 0, "after the second character, the pipe still open")
         expect_equal("standard output after the report", read_for(out, 4096, timeout), b"")
         expect_equal("standard error", read_for(proc.stderr.fileno(), 4096, timeout), b"")
 
@@ -276,29 +405,67 @@ def lost_report_still_waits(command, texts, timeout):
         err = proc.stderr.fileno()
         expect_equal("standard error before any input",
                      read_for(err, len(texts.failure), timeout), texts.failure)
-        expect_waiting(proc, "with no input yet")
+        expect_waiting(proc.poll, "with no input yet")
         send(proc, b"\n\n")
-        expect_end(proc, timeout, 1, "after two characters")
+        expect_end(proc.poll, timeout, 1, "after two characters")
         expect_equal("standard error after the input", read_for(err, 4096, timeout), b"")
 
 
+def reader_gone_at_last_line(command, texts, timeout):
+    """The reader goes while the last line is still to be written. The pipe holds one page and
+    is filled beforehand so that the first fourteen lines fill it exactly: the last line can
+    only be written once the reader has gone, and then it fails. A program that left its last
+    line in the buffer past its check of the stream would lose it and still end with status 0."""
+    import fcntl
+    import termios
+
+    reader, writer = os.pipe()
+    try:
+        size = fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+        first_lines = texts.report[:texts.report.rindex(b"Taulukossa B")]
+        os.write(writer, b"-" * (size - len(first_lines)))
+
+        def queued():
+            return struct.unpack("i", fcntl.ioctl(reader, termios.FIONREAD, b"\0" * 4))[0]
+
+        with running(command, stdin=subprocess.DEVNULL, stdout=writer, stderr=subprocess.PIPE,
+                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) as proc:
+            os.close(writer)
+            writer = None
+            if not poll_until(lambda: queued() == size or None, timeout):
+                raise Failure(f"the first fourteen lines did not fill the pipe: {queued()} of "
+                              f"{size} bytes after {timeout} s")
+            os.close(reader)
+            reader = None
+            expect_end(proc.poll, timeout, 1, "after the reader went, at the last line")
+            expect_equal("standard error", proc.stderr.read(), texts.failure)
+    finally:
+        for fd in (reader, writer):
+            if fd is not None:
+                os.close(fd)
+
+
+# Left out: Ctrl-Z then Enter, which is end of input at a Windows console. Wine's console does
+# not pass it on as Windows does: the program reads neither an end of file nor a character
+# from it, and it ends only after two more presses of Enter, so the case would test Wine.
 WATCHED = {
-    "pipe.two-characters": (POSIX_HARNESS, through_pipes),
-    "stdout.full.still-waits": (POSIX_HARNESS, lost_report_still_waits),
-    "tty.two-enters": (POSIX_PROGRAM, at_terminal([b"\r", b"\r"])),
-    "tty.letter-then-enter": (POSIX_PROGRAM, at_terminal([b"a", b"\r"])),
-    "tty.end-of-input": (POSIX_PROGRAM, at_terminal([b"\x04"])),
+    "pipe.two-characters": ({Need.POSIX_HARNESS}, through_pipes),
+    "stdout.full.still-waits": ({Need.POSIX_HARNESS, Need.DEV_FULL}, lost_report_still_waits),
+    "stdout.reader-gone.at-last-line": ({Need.POSIX_PROGRAM, Need.PIPE_SIZE},
+                                        reader_gone_at_last_line),
+    "tty.two-enters": ({Need.POSIX_PROGRAM}, at_terminal([b"\r", b"\r"])),
+    "tty.letter-then-enter": ({Need.POSIX_PROGRAM}, at_terminal([b"a", b"\r"])),
+    "tty.end-of-input": ({Need.POSIX_PROGRAM, Need.QUIET_EOF_KEY}, at_terminal([b"\x04"])),
+    "console.two-enters": ({Need.WINDOWS_CONSOLE}, at_windows_console(["Enter", "Enter"], [])),
+    "console.letter-then-enter": ({Need.WINDOWS_CONSOLE},
+                                  at_windows_console(["a", "Enter"], ["a"])),
 }
 
 
 def case_names(platform):
-    available = {ANYWHERE}
-    if os.name == "posix":
-        available.add(POSIX_HARNESS)
-        if platform == "posix":
-            available.add(POSIX_PROGRAM)
-    return [name for name, case in RUNS.items() if case.needs in available] + \
-           [name for name, (needs, _) in WATCHED.items() if needs in available]
+    met = needs_met(platform)
+    return [name for name, case in RUNS.items() if case.needs <= met] + \
+           [name for name, (needs, _) in WATCHED.items() if needs <= met]
 
 
 def main():
