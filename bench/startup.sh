@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # How much more it costs to start and run taulukot than an empty C program
 # (int main(void) { return 0; }, built with the C compiler's default flags), measured side by
-# side in one run: instructions (valgrind's callgrind), wall time and peak resident memory
-# (medians of runs taken by turns). It prints the three ratios and their bounds, and exits 1
-# when a ratio is over its bound. A benchmark, not a test: run it on a quiet machine.
+# side in one run: instructions (valgrind's callgrind), wall time (hyperfine, no shell between)
+# and peak resident memory (GNU time). Wall time and memory are medians of runs taken in
+# rounds whose order alternates, so that neither program always runs first. It prints the
+# three ratios and their bounds, and exits 1 when a ratio is over its bound. A benchmark, not a
+# test: run it on a quiet machine. Needs Debian's valgrind, hyperfine, jq and time.
 #
 #   bench/startup.sh [PROGRAM]     default: builds and measures the default preset's program
+#   ROUNDS=20 RUNS=20              rounds, and runs of each program in a round
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-runs=${RUNS:-400}
+rounds=${ROUNDS:-20}
+runs=${RUNS:-20}
 
 program=${1:-}
 if [ -z "$program" ]; then
@@ -21,22 +25,42 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 "${CC:-cc}" -o "$work/empty" "$work/empty.c"
-"${CC:-cc}" -O2 -Wall -Wextra -o "$work/spawn" "$here/spawn.c"
+empty="$work/empty"
+
+median() {
+  sort -n | awk '{ value[NR] = $1 } END { print value[int(NR / 2) + 1] }'
+}
 
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" </dev/null 2>&1 >/dev/null |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
-read -r empty_wall empty_peak program_wall program_peak \
-  <<<"$("$work/spawn" "$runs" "$work/empty" "$program")"
-empty_instructions=$(instructions "$work/empty")
-program_instructions=$(instructions "$program")
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) -eq 1 ]; then order=("$empty" "$program"); else order=("$program" "$empty"); fi
+  # hyperfine gives each program /dev/null for standard input and output.
+  if ! hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/wall-$round.json" \
+    "${order[@]}" >/dev/null 2>"$work/hyperfine.log"; then
+    cat "$work/hyperfine.log" >&2
+    exit 1
+  fi
+  for _ in $(seq "$runs"); do
+    for command in "${order[@]}"; do
+      if [ "$command" = "$empty" ]; then name=empty; else name=program; fi
+      /usr/bin/time -f %M -a -o "$work/peak-$name" "$command" </dev/null >/dev/null
+    done
+  done
+done
 
-awk -v runs="$runs" \
-    -v ei="$empty_instructions" -v pi="$program_instructions" \
-    -v ew="$empty_wall" -v pw="$program_wall" \
-    -v ep="$empty_peak" -v pp="$program_peak" '
+wall() {  # the median wall time of one run of $1 over all rounds, in microseconds
+  jq -r --arg command "$1" '.results[] | select(.command == $command) | .times[] * 1e6 | floor' \
+    "$work"/wall-*.json | median
+}
+
+awk -v rounds="$rounds" -v runs="$runs" \
+    -v ei="$(instructions "$empty")" -v pi="$(instructions "$program")" \
+    -v ew="$(wall "$empty")" -v pw="$(wall "$program")" \
+    -v ep="$(median <"$work/peak-empty")" -v pp="$(median <"$work/peak-program")" '
 function row(what, empty, mine, unit, bound) {
   ratio = mine / empty
   printf "%-13s %10d %10d %-3s %6.2f  (at most %.2f)%s\n", what, empty, mine, unit, ratio, bound,
@@ -44,7 +68,7 @@ function row(what, empty, mine, unit, bound) {
   return ratio <= bound
 }
 BEGIN {
-  printf "taulukot against an empty C program, %d runs each by turns\n", runs
+  printf "taulukot against an empty C program, %d rounds of %d runs each, by turns\n", rounds, runs
   printf "%-13s %10s %10s %-3s %6s\n", "", "empty C", "taulukot", "", "ratio"
   ok = row("instructions", ei, pi, "", 1.25)
   ok = row("wall time", ew, pw, "us", 1.10) && ok
