@@ -5,6 +5,10 @@
 
 It must be a 64-bit console-subsystem executable whose imports are all DLLs that Windows
 itself ships: no C++ runtime, libgcc, winpthread or Visual C++ redistributable beside it.
+
+It reads the few fields it needs from the PE format itself, rather than from objdump -p,
+because a Visual Studio build has no objdump, and its dumpbin cannot be run here: one
+reader serves both toolchains, and each offset below is named as the PE format names it.
 """
 
 import struct
@@ -13,7 +17,22 @@ from pathlib import Path
 
 CONSOLE_SUBSYSTEM = 3
 PE32_PLUS = 0x20B
-IMPORT_DIRECTORY = 1
+
+# Offsets in the PE format: the DOS header's pointer to the PE signature; after the signature,
+# the COFF file header; after that, the optional header (as PE32+), then the section table.
+DOS_PE_POINTER = 0x3C
+SIGNATURE_SIZE = 4
+COFF_SECTION_COUNT = 2
+COFF_OPTIONAL_HEADER_SIZE = 16
+COFF_HEADER_SIZE = 20
+OPTIONAL_SUBSYSTEM = 68
+OPTIONAL_DATA_DIRECTORIES = 112
+DATA_DIRECTORY_SIZE = 8
+IMPORT_DIRECTORY = 1  # the index of the import table among the data directories
+SECTION_HEADER_SIZE = 40
+SECTION_SPAN = 8  # VirtualSize, VirtualAddress, SizeOfRawData, PointerToRawData
+IMPORT_DESCRIPTOR_SIZE = 20
+IMPORT_DESCRIPTOR_NAME = 12
 
 
 def shipped_with_windows(dll):
@@ -25,19 +44,24 @@ def shipped_with_windows(dll):
 def imports_and_subsystem(image):
     if image[:2] != b"MZ":
         raise ValueError("not an executable: no MZ header")
-    pe = struct.unpack_from("<I", image, 0x3C)[0]
-    if image[pe:pe + 4] != b"PE\0\0":
+    pe = struct.unpack_from("<I", image, DOS_PE_POINTER)[0]
+    if image[pe:pe + SIGNATURE_SIZE] != b"PE\0\0":
         raise ValueError("not a PE image")
-    sections, optional_size = struct.unpack_from("<2xH12xH", image, pe + 4)
-    optional = pe + 24
+    coff = pe + SIGNATURE_SIZE
+    sections = struct.unpack_from("<H", image, coff + COFF_SECTION_COUNT)[0]
+    optional_size = struct.unpack_from("<H", image, coff + COFF_OPTIONAL_HEADER_SIZE)[0]
+    optional = coff + COFF_HEADER_SIZE
     magic = struct.unpack_from("<H", image, optional)[0]
-    subsystem = struct.unpack_from("<H", image, optional + 68)[0]
     if magic != PE32_PLUS:
         raise ValueError(f"not a 64-bit image (optional header magic {magic:#x})")
-    import_rva = struct.unpack_from("<I", image, optional + 112 + 8 * IMPORT_DIRECTORY)[0]
+    subsystem = struct.unpack_from("<H", image, optional + OPTIONAL_SUBSYSTEM)[0]
+    import_rva = struct.unpack_from(
+        "<I", image,
+        optional + OPTIONAL_DATA_DIRECTORIES + DATA_DIRECTORY_SIZE * IMPORT_DIRECTORY)[0]
 
     table = optional + optional_size
-    spans = [struct.unpack_from("<8xIIII", image, table + 40 * n) for n in range(sections)]
+    spans = [struct.unpack_from("<IIII", image, table + SECTION_HEADER_SIZE * n + SECTION_SPAN)
+             for n in range(sections)]
 
     def offset(rva):
         for size, address, raw_size, raw in spans:
@@ -48,12 +72,12 @@ def imports_and_subsystem(image):
     names = []
     descriptor = offset(import_rva) if import_rva else None
     while descriptor is not None:
-        name_rva = struct.unpack_from("<12xI", image, descriptor)[0]
+        name_rva = struct.unpack_from("<I", image, descriptor + IMPORT_DESCRIPTOR_NAME)[0]
         if not name_rva:
             break
         start = offset(name_rva)
         names.append(image[start:image.index(b"\0", start)].decode("ascii"))
-        descriptor += 20
+        descriptor += IMPORT_DESCRIPTOR_SIZE
     return names, subsystem
 
 
