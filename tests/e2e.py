@@ -12,7 +12,7 @@ pipes and from files.
 COMMAND is the program itself, after any launcher (valgrind, qemu, wine). The
 platform is the program's: a windows program writes each newline as CR LF.
 Only the cases that make sense for it, and for the system this script runs
-on, are listed; NEEDS below says why each of the others is left out.
+on, are listed; Need below says why each of the others is left out.
 """
 
 import argparse
@@ -256,8 +256,9 @@ def poll_until(check, timeout):
 def expect_waiting(status, after, settle=SETTLE_SECONDS):
     """status() is the exit status of the program, or None while it runs."""
     time.sleep(settle)
-    if status() is not None:
-        raise Failure(f"ended with status {status()} {after}; it should still be waiting")
+    ended = status()
+    if ended is not None:
+        raise Failure(f"ended with status {ended} {after}; it should still be waiting")
 
 
 def expect_end(status, timeout, expected, after):
