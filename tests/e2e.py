@@ -302,14 +302,18 @@ def at_terminal(keys):
                 screen = texts.report.replace(b"\n", b"\r\n")  # the terminal adds CR before LF
                 expect_equal("screen before any key", read_for(master, len(screen), timeout),
                              screen)
-                *first_keys, last_key = keys
-                for key in first_keys:
+                # Each key's echo is read as the key is typed, so that nothing is left unread
+                # when the program ends: a BSD terminal, as on macOS, may hold a closing
+                # program until its output has been read.
+                for n, key in enumerate(keys, 1):
                     os.write(master, key)
-                    expect_waiting(proc.poll, f"after {key!r}")
-                os.write(master, last_key)
-                expect_end(proc.poll, timeout, 0, f"after {last_key!r}")
-                expect_equal("screen after the keys", read_for(master, 4096, timeout),
-                             b"".join(ECHO.get(key, key) for key in keys))
+                    echo = ECHO.get(key, key)
+                    expect_equal(f"echo of {key!r}", read_for(master, len(echo), timeout), echo)
+                    if n < len(keys):
+                        expect_waiting(proc.poll, f"after {key!r}")
+                expect_end(proc.poll, timeout, 0, f"after {keys[-1]!r}")
+                expect_equal("screen after the program ended",
+                             read_for(master, 4096, SETTLE_SECONDS), b"")
         finally:
             os.close(master)
 
