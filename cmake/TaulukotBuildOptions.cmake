@@ -59,7 +59,7 @@ function(taulukot_link_runtime_statically target)
   if(MSVC)
     set_target_properties(${target} PROPERTIES
       MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-    message(STATUS "taulukot: linking the static C and C++ runtimes (/MT)")
+    message(STATUS "taulukot: linking the static C and C++ runtimes (/MT, /MTd for Debug)")
     return()
   endif()
 

@@ -450,9 +450,9 @@ def reader_gone_at_last_line(command, texts, timeout):
                 os.close(fd)
 
 
-# Left out: Ctrl-Z then Enter, which is end of input at a Windows console. Wine's console does
-# not pass it on as Windows does: the program reads neither an end of file nor a character
-# from it, and it ends only after two more presses of Enter, so the case would test Wine.
+# Left out: Ctrl-Z then Enter, which is end of input at a Windows console. Wine's console drops
+# the Ctrl-Z: the Enter after it reaches the program as a newline, so the program ends only on
+# the next Enter, as if Ctrl-Z had not been pressed. The case would test Wine, not the program.
 WATCHED = {
     "pipe.two-characters": ({Need.POSIX_HARNESS}, through_pipes),
     "stdout.full.still-waits": ({Need.POSIX_HARNESS, Need.DEV_FULL}, lost_report_still_waits),
