@@ -90,6 +90,7 @@ function(taulukot_link_runtime_statically target)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       endif()
       target_link_options(${target} PRIVATE ${CMAKE_REQUIRED_LINK_OPTIONS})
+      set_property(TARGET ${target} PROPERTY TAULUKOT_LINK_MODE "${candidate}")  # for the tests
       message(STATUS "taulukot: linking with ${candidate}")
       return()
     endif()

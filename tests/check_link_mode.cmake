@@ -1,0 +1,29 @@
+# Checks that an ELF program is linked the way configure said it would be, with readelf:
+#   cmake -DREADELF=readelf -DPROGRAM=taulukot "-DMODE=-static-pie ..." -P check_link_mode.cmake
+execute_process(COMMAND "${READELF}" --file-header --program-headers --dynamic "${PROGRAM}"
+  OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
+
+set(problems "")
+if(MODE MATCHES "-static-pie")
+  if(NOT elf MATCHES "Type: +DYN")
+    list(APPEND problems "it is not position-independent")
+  endif()
+  if(elf MATCHES "INTERP" OR elf MATCHES "\\(NEEDED\\)")
+    list(APPEND problems "it loads shared libraries")
+  endif()
+endif()
+if(MODE MATCHES "pack-relative-relocs" AND NOT elf MATCHES "\\(RELR\\)")
+  list(APPEND problems "its relative relocations are not packed")
+endif()
+if(MODE MATCHES "-static-libstdc\\+\\+" AND elf MATCHES "Shared library: \\[libstdc\\+\\+")
+  list(APPEND problems "it loads the shared libstdc++")
+endif()
+if(MODE MATCHES "-static-libgcc" AND elf MATCHES "Shared library: \\[libgcc_s")
+  list(APPEND problems "it loads the shared libgcc")
+endif()
+
+if(problems)
+  list(JOIN problems "; " problems)
+  message(FATAL_ERROR "${PROGRAM}: configure said it links with ${MODE}, but ${problems}")
+endif()
+message(STATUS "${PROGRAM}: linked as configure said, with ${MODE}")
