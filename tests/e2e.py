@@ -49,6 +49,9 @@ class Need(Enum):
     QUIET_EOF_KEY = ("a terminal that echoes nothing for Ctrl-D, as Linux's does; a BSD "
                      "terminal, as on macOS, may echo ^D")
     PIPE_SIZE = "a pipe shrunk to one page (F_SETPIPE_SZ), which only Linux has"
+    UNOPENED_STREAM = ("a standard stream left unopened: Wine opens files of its own on the "
+                       "free descriptor (its current folder) before it makes a Windows "
+                       "program's standard handles, so that program is given that file instead")
     WINDOWS_CONSOLE = ("a Windows console: Wine gives one to a program whose streams are a "
                        "terminal, and this script drives it in a tmux pane, so only on POSIX")
 
@@ -59,6 +62,7 @@ def needs_met(platform):
         met.add(Need.POSIX_HARNESS)
         if platform == "posix":
             met.add(Need.POSIX_PROGRAM)
+            met.add(Need.UNOPENED_STREAM)
         else:
             met.add(Need.WINDOWS_CONSOLE)
     if Path("/dev/full").exists():
@@ -155,7 +159,7 @@ LOST_REPORT = dict(status=1, says_failure=True)
 RUNS = {
     **{f"stdin.{via}.{name}": Run(stdin=kind(data))
        for via, kind in (("file", FromFile), ("pipe", FromPipe)) for name, data in INPUTS.items()},
-    "stdin.closed": Run(stdin=NoInput.CLOSED, needs={Need.POSIX_HARNESS}),
+    "stdin.closed": Run(stdin=NoInput.CLOSED, needs={Need.POSIX_HARNESS, Need.UNOPENED_STREAM}),
     "stdin.directory": Run(stdin=NoInput.DIRECTORY, needs={Need.POSIX_HARNESS}),
     "args.options": Run(args=("--help", "-v", "--", "1", "2"), stdin=FromFile(b"abc\n")),
     "args.odd": Run(args=("", " ", "*", "\u00e4\u00f6", "a\nb"), stdin=FromFile(b"\n\n")),
@@ -163,7 +167,8 @@ RUNS = {
     "env.locale": Run(env={"LC_ALL": "fi_FI.UTF-8", "LANG": "fi_FI.UTF-8", "POSIXLY_CORRECT": "1"}),
     "stdout.full": Run(stdout=Stdout.DEV_FULL, needs={Need.POSIX_HARNESS, Need.DEV_FULL},
                        **LOST_REPORT),
-    "stdout.closed": Run(stdout=Stdout.CLOSED, needs={Need.POSIX_HARNESS}, **LOST_REPORT),
+    "stdout.closed": Run(stdout=Stdout.CLOSED, needs={Need.POSIX_HARNESS, Need.UNOPENED_STREAM},
+                         **LOST_REPORT),
     "stdout.reader-gone.sigpipe-ignored": Run(stdout=Stdout.READER_GONE, ignore_sigpipe=True,
                                               needs={Need.POSIX_HARNESS}, **LOST_REPORT),
     "stdout.reader-gone.sigpipe-default": Run(stdout=Stdout.READER_GONE,
@@ -323,7 +328,11 @@ def at_terminal(keys):
 class TmuxPane:
     """A program in a pane of a tmux server of its own. What counts is the screen as tmux
     renders it: Wine draws a Windows console with cursor-control sequences, so its raw bytes
-    say little. The pane stays after the program ends, to keep its screen and exit status."""
+    say little. The pane stays after the program ends, to keep its screen.
+
+    The pane runs the program under sh, which waits for it and writes its exit status to a
+    file. tmux's own record of it cannot be relied on: under load, tmux 3.3a was seen to mark
+    the pane dead and then leave the ended program unreaped, with no status, for over 20 s."""
 
     def __init__(self, command, workdir, timeout):
         tmux = shutil.which("tmux")
@@ -333,7 +342,9 @@ class TmuxPane:
         config.write_text("set-option -g remain-on-exit on\n")
         self.tmux = [tmux, "-S", str(workdir / "tmux.socket"), "-f", str(config)]
         self.timeout = timeout
-        self.command("new-session", "-d", "-x", "100", "-y", "40", *command)
+        self.status_file = workdir / "status"
+        self.command("new-session", "-d", "-x", "100", "-y", "40",
+                     "sh", "-c", '"$@"; echo $? >"$0"', str(self.status_file), *command)
 
     def command(self, *args):
         return subprocess.run(self.tmux + list(args), check=True, capture_output=True,
@@ -350,9 +361,9 @@ class TmuxPane:
         return lines
 
     def status(self):
-        shown = self.command("list-panes", "-F", "#{pane_dead} #{pane_dead_status}")
-        dead, _, status = shown.strip().partition(" ")
-        return int(status) if dead == "1" else None
+        """The exit status, or None while the program runs; sh gives 128 + N for signal N."""
+        written = self.status_file.read_text() if self.status_file.exists() else ""
+        return int(written) if written.endswith("\n") else None
 
     def close(self):
         subprocess.run(self.tmux + ["kill-server"], capture_output=True, timeout=self.timeout)
@@ -379,6 +390,9 @@ def at_windows_console(keys, echo):
                 pane.command("send-keys", last_key)
                 expect_end(pane.status, timeout, 0, f"after {last_key}")
                 expect_equal("screen after the keys", pane.screen(), screen + echo)
+            except Failure as failure:
+                shown = "\n".join(f"  |{line}" for line in pane.screen())
+                raise Failure(f"{failure}\nthe screen at the end:\n{shown}")
             finally:
                 pane.close()
 
