@@ -5,7 +5,6 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
 set(triple aarch64-linux-gnu)
-find_program(CMAKE_C_COMPILER NAMES ${triple}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${triple}-g++ REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})

@@ -8,11 +8,14 @@ pipes and from files.
 
     e2e.py --list [--platform posix|windows]
     e2e.py [--platform posix|windows] [--timeout SECONDS] CASE -- COMMAND...
+    e2e.py [--platform posix|windows] --skip REASON CASE
 
 COMMAND is the program itself, after any launcher (valgrind, qemu, wine). The
 platform is the program's: a windows program writes each newline as CR LF.
-Only the cases that make sense for it, and for the system this script runs
-on, are listed; Need below says why each of the others is left out.
+--list prints every case that applies to a program of that platform. A case
+that this machine cannot run (Need, below, says why) reports itself skipped:
+it prints the reason and exits with status 77, which CTest counts as skipped.
+--skip does the same for a build whose program cannot be run here at all.
 """
 
 import argparse
@@ -29,10 +32,12 @@ import time
 from dataclasses import dataclass, field
 from enum import Enum
 from pathlib import Path
-from typing import AbstractSet, Union
+from typing import AbstractSet, Callable, Optional, Union
 
 REPORT = (Path(__file__).parent / "report.txt").read_bytes()
 FAILURE_LINE = b"taulukot: raportin tulostus ei onnistunut\n"
+
+SKIPPED = 77  # the exit status that Automake and CTest's SKIP_RETURN_CODE take for "skipped"
 
 # How long a program that must stay waiting is watched before it counts as waiting. Wine's
 # console takes longer to pass a key on, so a program that wrongly ends on it is given longer.
@@ -41,10 +46,11 @@ CONSOLE_SETTLE_SECONDS = 2.0
 
 
 class Need(Enum):
-    """What a case needs beyond a program and its standard streams, and where that is missing."""
+    """What a case needs of this machine beyond a program and its standard streams. Where one
+    is missing, the case is skipped with this reason."""
 
-    POSIX_HARNESS = "closed descriptors and select on pipes, which this script has only on POSIX"
-    POSIX_PROGRAM = "SIGPIPE and a terminal's line discipline, which a Windows program has not"
+    POSIX_HARNESS = ("closed descriptors, select on pipes and a child that ignores SIGPIPE, "
+                     "which this script has only on POSIX, not under Windows' own Python")
     DEV_FULL = "/dev/full, a device where every write fails; macOS has none"
     QUIET_EOF_KEY = ("a terminal that echoes nothing for Ctrl-D, as Linux's does; a BSD "
                      "terminal, as on macOS, may echo ^D")
@@ -52,8 +58,8 @@ class Need(Enum):
     UNOPENED_STREAM = ("a standard stream left unopened: Wine opens files of its own on the "
                        "free descriptor (its current folder) before it makes a Windows "
                        "program's standard handles, so that program is given that file instead")
-    WINDOWS_CONSOLE = ("a Windows console: Wine gives one to a program whose streams are a "
-                       "terminal, and this script drives it in a tmux pane, so only on POSIX")
+    WINE_CONSOLE = ("a Windows console drawn in a tmux pane: Wine gives one to a program whose "
+                    "streams are a terminal, so this needs POSIX and Wine, not Windows itself")
 
 
 def needs_met(platform):
@@ -61,10 +67,9 @@ def needs_met(platform):
     if os.name == "posix":
         met.add(Need.POSIX_HARNESS)
         if platform == "posix":
-            met.add(Need.POSIX_PROGRAM)
             met.add(Need.UNOPENED_STREAM)
         else:
-            met.add(Need.WINDOWS_CONSOLE)
+            met.add(Need.WINE_CONSOLE)
     if Path("/dev/full").exists():
         met.add(Need.DEV_FULL)
     if sys.platform.startswith("linux"):
@@ -101,6 +106,28 @@ def expect(*differences):
 def expect_equal(what, actual, expected):
     expect(difference(what, actual, expected))
 
+
+def started(command, start):
+    """start(), which starts command; a program that cannot be started fails the case with
+    one line that names it, rather than with a traceback."""
+    try:
+        return start()
+    except OSError as error:
+        raise Failure(f"cannot start {command[0]}: {error.strerror or error}") from None
+
+
+@contextlib.contextmanager
+def running(command, **popen):
+    """Starts the program and, however the case ends, leaves it not running."""
+    with started(command, lambda: subprocess.Popen(command, **popen)) as proc:
+        try:
+            yield proc
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+
+# --- Runs to the end: all that the program is given, and all it must give back.
 
 @dataclass(frozen=True)
 class FromFile:
@@ -142,95 +169,65 @@ class Run:
     ignore_sigpipe: bool = False
     status: int = 0  # negative: killed by that signal
     says_failure: bool = False
-    needs: AbstractSet[Need] = frozenset()
 
+    def __call__(self, command, texts, timeout):
+        closing = []  # descriptors the program must not have at all
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = Path(tmp)
+            stdin, stdin_bytes = None, None
+            if self.stdin is NoInput.CLOSED:
+                closing.append(0)
+            elif self.stdin is NoInput.DIRECTORY:
+                stdin = os.open(tmp, os.O_RDONLY)
+            elif isinstance(self.stdin, FromPipe):
+                stdin_bytes = self.stdin.data  # subprocess writes them to a pipe, then closes it
+            else:
+                (tmp / "stdin").write_bytes(self.stdin.data)
+                stdin = os.open(tmp / "stdin", os.O_RDONLY)
 
-INPUTS = {
-    "empty": b"",
-    "two-enters": b"\n\n",
-    "letter-enter": b"a\n",
-    "one-enter": b"\n",
-    "three-letters-enter": b"abc\n",
-    "two-letters-no-newline": b"xy",
-}
+            stdout = None
+            if self.stdout is Stdout.FILE:
+                stdout = os.open(tmp / "stdout", os.O_WRONLY | os.O_CREAT, 0o600)
+            elif self.stdout is Stdout.DEV_FULL:
+                stdout = os.open("/dev/full", os.O_WRONLY)
+            elif self.stdout is Stdout.CLOSED:
+                closing.append(1)
+            else:
+                reader, stdout = os.pipe()
+                os.close(reader)
 
-LOST_REPORT = dict(status=1, says_failure=True)
-
-RUNS = {
-    **{f"stdin.{via}.{name}": Run(stdin=kind(data))
-       for via, kind in (("file", FromFile), ("pipe", FromPipe)) for name, data in INPUTS.items()},
-    "stdin.closed": Run(stdin=NoInput.CLOSED, needs={Need.POSIX_HARNESS, Need.UNOPENED_STREAM}),
-    "stdin.directory": Run(stdin=NoInput.DIRECTORY, needs={Need.POSIX_HARNESS}),
-    "args.options": Run(args=("--help", "-v", "--", "1", "2"), stdin=FromFile(b"abc\n")),
-    "args.odd": Run(args=("", " ", "*", "\u00e4\u00f6", "a\nb"), stdin=FromFile(b"\n\n")),
-    "args.many": Run(args=tuple(str(n) for n in range(2000)), stdin=FromPipe(b"\n")),
-    "env.locale": Run(env={"LC_ALL": "fi_FI.UTF-8", "LANG": "fi_FI.UTF-8", "POSIXLY_CORRECT": "1"}),
-    "stdout.full": Run(stdout=Stdout.DEV_FULL, needs={Need.POSIX_HARNESS, Need.DEV_FULL},
-                       **LOST_REPORT),
-    "stdout.closed": Run(stdout=Stdout.CLOSED, needs={Need.POSIX_HARNESS, Need.UNOPENED_STREAM},
-                         **LOST_REPORT),
-    "stdout.reader-gone.sigpipe-ignored": Run(stdout=Stdout.READER_GONE, ignore_sigpipe=True,
-                                              needs={Need.POSIX_HARNESS}, **LOST_REPORT),
-    "stdout.reader-gone.sigpipe-default": Run(stdout=Stdout.READER_GONE,
-                                              status=-getattr(signal, "SIGPIPE", 0),
-                                              needs={Need.POSIX_PROGRAM}),
-}
-
-
-def run_to_end(case, command, texts, timeout):
-    closing = []  # descriptors the program must not have at all
-    with tempfile.TemporaryDirectory() as tmp:
-        tmp = Path(tmp)
-        stdin, stdin_bytes = None, None
-        if case.stdin is NoInput.CLOSED:
-            closing.append(0)
-        elif case.stdin is NoInput.DIRECTORY:
-            stdin = os.open(tmp, os.O_RDONLY)
-        elif isinstance(case.stdin, FromPipe):
-            stdin_bytes = case.stdin.data  # subprocess writes them to a pipe, then closes it
-        else:
-            (tmp / "stdin").write_bytes(case.stdin.data)
-            stdin = os.open(tmp / "stdin", os.O_RDONLY)
-
-        stdout = None
-        if case.stdout is Stdout.FILE:
-            stdout = os.open(tmp / "stdout", os.O_WRONLY | os.O_CREAT, 0o600)
-        elif case.stdout is Stdout.DEV_FULL:
-            stdout = os.open("/dev/full", os.O_WRONLY)
-        elif case.stdout is Stdout.CLOSED:
-            closing.append(1)
-        else:
-            reader, stdout = os.pipe()
-            os.close(reader)
-
-        def prepare_child():
-            for fd in closing:
-                os.close(fd)
-            if case.ignore_sigpipe:
-                signal.signal(signal.SIGPIPE, signal.SIG_IGN)
-
-        try:
-            done = subprocess.run(command + list(case.args), input=stdin_bytes, stdin=stdin,
-                                  stdout=stdout, stderr=subprocess.PIPE,
-                                  env={**os.environ, **case.env}, timeout=timeout,
-                                  preexec_fn=prepare_child if closing or case.ignore_sigpipe
-                                  else None)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"still running after {timeout} s: it waits for input it was never given")
-        finally:
-            for fd in (stdin, stdout):
-                if fd is not None:
+            def prepare_child():
+                for fd in closing:
                     os.close(fd)
+                if self.ignore_sigpipe:
+                    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
-        differences = [
-            difference("exit status", done.returncode, case.status),
-            difference("standard error", done.stderr, texts.failure if case.says_failure else b""),
-        ]
-        if case.stdout is Stdout.FILE:
-            differences.append(difference("standard output", (tmp / "stdout").read_bytes(),
-                                          texts.report))
-        expect(*differences)
+            argv = command + list(self.args)
+            try:
+                done = started(argv, lambda: subprocess.run(
+                    argv, input=stdin_bytes, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                    env={**os.environ, **self.env}, timeout=timeout,
+                    preexec_fn=prepare_child if closing or self.ignore_sigpipe else None))
+            except subprocess.TimeoutExpired:
+                raise Failure(f"still running after {timeout} s: it waits for input it was "
+                              "never given")
+            finally:
+                for fd in (stdin, stdout):
+                    if fd is not None:
+                        os.close(fd)
 
+            differences = [
+                difference("exit status", done.returncode, self.status),
+                difference("standard error", done.stderr,
+                           texts.failure if self.says_failure else b""),
+            ]
+            if self.stdout is Stdout.FILE:
+                differences.append(difference("standard output", (tmp / "stdout").read_bytes(),
+                                              texts.report))
+            expect(*differences)
+
+
+# --- Watched runs: the program is given its input while it runs.
 
 def read_for(fd, size, timeout):
     """Reads from fd until size bytes have come, the writer is gone, or timeout seconds pass."""
@@ -242,12 +239,30 @@ def read_for(fd, size, timeout):
             break
         try:
             chunk = os.read(fd, size - len(data))
-        except OSError:  # a terminal's master side reads EIO once the program has closed it
+        except OSError:  # a terminal's master side reads EIO once its other side is closed
             break
         if not chunk:
             break
         data += chunk
     return data
+
+
+def read_to_end(fd, what, timeout):
+    """All that is still to be read from fd, up to its end: the end that its writers decide
+    by closing it. Fails if that end has not come within timeout seconds."""
+    data = b""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not select.select([fd], [], [], deadline - time.monotonic())[0]:
+            break
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # EIO: a terminal whose other side is closed, and all of it read
+            return data
+        if not chunk:
+            return data
+        data += chunk
+    raise Failure(f"{what} was still open after {timeout} s; read so far: {data!r}")
 
 
 def poll_until(check, timeout):
@@ -273,17 +288,6 @@ def expect_end(status, timeout, expected, after):
     expect_equal(f"exit status {after}", actual, expected)
 
 
-@contextlib.contextmanager
-def running(command, **popen):
-    """Starts the program and, however the case ends, leaves it not running."""
-    with subprocess.Popen(command, **popen) as proc:
-        try:
-            yield proc
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-
-
 def send(proc, data):
     proc.stdin.write(data)
     proc.stdin.flush()
@@ -296,14 +300,21 @@ ECHO = {b"\r": b"\r\n", b"\x04": b""}
 
 def at_terminal(keys):
     """The program at a terminal: the whole report is on screen before any key is pressed,
-    and the program stays until the last of `keys` has been typed."""
+    and the program stays until the last of `keys` has been typed.
+
+    This script holds the terminal open itself until the program has ended. Linux's line
+    discipline wakes the reader of a line before it writes that line's echo, so the program
+    can read its last key, end and close the terminal before the echo is written; had it been
+    the last to hold the terminal, its master side would then read as ended, and the echo
+    would be lost. Held open here, the echo always comes, and once it has been read and the
+    program has ended, this script closes the terminal and reads the rest up to its end, to
+    see that nothing more was written."""
 
     def case(command, texts, timeout):
         master, slave = os.openpty()
         try:
             with running(command, stdin=slave, stdout=slave, stderr=slave,
                          start_new_session=True) as proc:
-                os.close(slave)
                 screen = texts.report.replace(b"\n", b"\r\n")  # the terminal adds CR before LF
                 expect_equal("screen before any key", read_for(master, len(screen), timeout),
                              screen)
@@ -317,10 +328,14 @@ def at_terminal(keys):
                     if n < len(keys):
                         expect_waiting(proc.poll, f"after {key!r}")
                 expect_end(proc.poll, timeout, 0, f"after {keys[-1]!r}")
+                os.close(slave)
+                slave = None
                 expect_equal("screen after the program ended",
-                             read_for(master, 4096, SETTLE_SECONDS), b"")
+                             read_to_end(master, "the terminal", timeout), b"")
         finally:
-            os.close(master)
+            for fd in (master, slave):
+                if fd is not None:
+                    os.close(fd)
 
     return case
 
@@ -328,11 +343,16 @@ def at_terminal(keys):
 class TmuxPane:
     """A program in a pane of a tmux server of its own. What counts is the screen as tmux
     renders it: Wine draws a Windows console with cursor-control sequences, so its raw bytes
-    say little. The pane stays after the program ends, to keep its screen.
+    say little.
 
-    The pane runs the program under sh, which waits for it and writes its exit status to a
-    file. tmux's own record of it cannot be relied on: under load, tmux 3.3a was seen to mark
-    the pane dead and then leave the ended program unreaped, with no status, for over 20 s."""
+    The pane runs the program under sh, which waits for it, writes its exit status to a file,
+    and then prints END_MARK on a line of its own. tmux's own record of the program cannot be
+    relied on: under load, tmux 3.3a was seen to mark the pane dead and then leave the ended
+    program unreaped, with no status, for over 20 s. And tmux draws what the pane writes in
+    its own time, so a screen captured just after the program ended may lack its last bytes;
+    END_MARK is written after all of them, so a screen that shows it shows them all."""
+
+    END_MARK = "-- taulukot ended --"
 
     def __init__(self, command, workdir, timeout):
         tmux = shutil.which("tmux")
@@ -343,22 +363,41 @@ class TmuxPane:
         self.tmux = [tmux, "-S", str(workdir / "tmux.socket"), "-f", str(config)]
         self.timeout = timeout
         self.status_file = workdir / "status"
+        script = f'"$@"; echo $? >"$0"; printf "\\r\\n%s\\r\\n" "{self.END_MARK}"'
         self.command("new-session", "-d", "-x", "100", "-y", "40",
-                     "sh", "-c", '"$@"; echo $? >"$0"', str(self.status_file), *command)
+                     "sh", "-c", script, str(self.status_file), *command)
 
     def command(self, *args):
         return subprocess.run(self.tmux + list(args), check=True, capture_output=True,
                               text=True, timeout=self.timeout).stdout
 
-    def screen(self):
+    def lines(self):
         """The pane's lines, from the first line written (-S -: with any scrolled away), each
-        without trailing blanks; without the blank lines below them, nor the line that tmux adds
-        when the program has ended."""
-        shown = self.command("capture-pane", "-p", "-S", "-").splitlines()
-        lines = [line.rstrip() for line in shown if not line.startswith("Pane is dead (")]
+        without trailing blanks, and without the blank lines below them."""
+        lines = [line.rstrip() for line in self.command("capture-pane", "-p", "-S", "-")
+                 .splitlines()]
         while lines and not lines[-1]:
             lines.pop()
         return lines
+
+    def screen(self):
+        """What the program has drawn so far."""
+        lines = self.lines()
+        return lines[:lines.index(self.END_MARK)] if self.END_MARK in lines else lines
+
+    def final_screen(self):
+        """All that the program drew, once it has ended and tmux has drawn all of it."""
+        def ended():
+            lines = self.lines()
+            return lines if self.END_MARK in lines else None
+
+        lines = poll_until(ended, self.timeout)
+        if lines is None:
+            raise Failure(f"the pane did not show that the program ended after {self.timeout} s")
+        drawn = lines[:lines.index(self.END_MARK)]
+        while drawn and not drawn[-1]:  # sh starts END_MARK on a line of its own
+            drawn.pop()
+        return drawn
 
     def status(self):
         """The exit status, or None while the program runs; sh gives 128 + N for signal N."""
@@ -389,9 +428,9 @@ def at_windows_console(keys, echo):
                     expect_waiting(pane.status, f"after {key}", CONSOLE_SETTLE_SECONDS)
                 pane.command("send-keys", last_key)
                 expect_end(pane.status, timeout, 0, f"after {last_key}")
-                expect_equal("screen after the keys", pane.screen(), screen + echo)
+                expect_equal("screen after the keys", pane.final_screen(), screen + echo)
             except Failure as failure:
-                shown = "\n".join(f"  |{line}" for line in pane.screen())
+                shown = "\n".join(f"  |{line}" for line in pane.lines())
                 raise Failure(f"{failure}\nthe screen at the end:\n{shown}")
             finally:
                 pane.close()
@@ -412,8 +451,10 @@ def through_pipes(command, texts, timeout):
         expect_waiting(proc.poll, "after one character")
         send(proc, b"y")
         expect_end(proc.poll, timeout, 0, "after the second character, the pipe still open")
-        expect_equal("standard output after the report", read_for(out, 4096, timeout), b"")
-        expect_equal("standard error", read_for(proc.stderr.fileno(), 4096, timeout), b"")
+        expect_equal("standard output after the report",
+                     read_to_end(out, "standard output", timeout), b"")
+        expect_equal("standard error", read_to_end(proc.stderr.fileno(), "standard error",
+                                                   timeout), b"")
 
 
 def lost_report_still_waits(command, texts, timeout):
@@ -427,7 +468,8 @@ def lost_report_still_waits(command, texts, timeout):
         expect_waiting(proc.poll, "with no input yet")
         send(proc, b"\n\n")
         expect_end(proc.poll, timeout, 1, "after two characters")
-        expect_equal("standard error after the input", read_for(err, 4096, timeout), b"")
+        expect_equal("standard error after the input",
+                     read_to_end(err, "standard error", timeout), b"")
 
 
 def reader_gone_at_last_line(command, texts, timeout):
@@ -464,27 +506,71 @@ def reader_gone_at_last_line(command, texts, timeout):
                 os.close(fd)
 
 
+# --- The cases.
+
+@dataclass(frozen=True)
+class Case:
+    """check(command, texts, timeout) fails the case by raising Failure. A case is listed only
+    for the program platform in `only` (None: for both); `needs` says what this machine must
+    have for it to run rather than be skipped."""
+
+    check: Callable[[list, Texts, float], None]
+    needs: AbstractSet[Need] = frozenset()
+    only: Optional[str] = None
+
+
+INPUTS = {
+    "empty": b"",
+    "two-enters": b"\n\n",
+    "letter-enter": b"a\n",
+    "one-enter": b"\n",
+    "three-letters-enter": b"abc\n",
+    "two-letters-no-newline": b"xy",
+}
+
+LOST_REPORT = dict(status=1, says_failure=True)
+
 # Left out: Ctrl-Z then Enter, which is end of input at a Windows console. Wine's console drops
 # the Ctrl-Z: the Enter after it reaches the program as a newline, so the program ends only on
 # the next Enter, as if Ctrl-Z had not been pressed. The case would test Wine, not the program.
-WATCHED = {
-    "pipe.two-characters": ({Need.POSIX_HARNESS}, through_pipes),
-    "stdout.full.still-waits": ({Need.POSIX_HARNESS, Need.DEV_FULL}, lost_report_still_waits),
-    "stdout.reader-gone.at-last-line": ({Need.POSIX_PROGRAM, Need.PIPE_SIZE},
-                                        reader_gone_at_last_line),
-    "tty.two-enters": ({Need.POSIX_PROGRAM}, at_terminal([b"\r", b"\r"])),
-    "tty.letter-then-enter": ({Need.POSIX_PROGRAM}, at_terminal([b"a", b"\r"])),
-    "tty.end-of-input": ({Need.POSIX_PROGRAM, Need.QUIET_EOF_KEY}, at_terminal([b"\x04"])),
-    "console.two-enters": ({Need.WINDOWS_CONSOLE}, at_windows_console(["Enter", "Enter"], [])),
-    "console.letter-then-enter": ({Need.WINDOWS_CONSOLE},
-                                  at_windows_console(["a", "Enter"], ["a"])),
+CASES = {
+    **{f"stdin.{via}.{name}": Case(Run(stdin=kind(data)))
+       for via, kind in (("file", FromFile), ("pipe", FromPipe)) for name, data in INPUTS.items()},
+    "stdin.closed": Case(Run(stdin=NoInput.CLOSED), {Need.POSIX_HARNESS, Need.UNOPENED_STREAM}),
+    "stdin.directory": Case(Run(stdin=NoInput.DIRECTORY), {Need.POSIX_HARNESS}),
+    "args.options": Case(Run(args=("--help", "-v", "--", "1", "2"), stdin=FromFile(b"abc\n"))),
+    "args.odd": Case(Run(args=("", " ", "*", "\u00e4\u00f6", "a\nb"), stdin=FromFile(b"\n\n"))),
+    "args.many": Case(Run(args=tuple(str(n) for n in range(2000)), stdin=FromPipe(b"\n"))),
+    "env.locale": Case(Run(env={"LC_ALL": "fi_FI.UTF-8", "LANG": "fi_FI.UTF-8",
+                                "POSIXLY_CORRECT": "1"})),
+    "stdout.full": Case(Run(stdout=Stdout.DEV_FULL, **LOST_REPORT),
+                        {Need.POSIX_HARNESS, Need.DEV_FULL}),
+    "stdout.closed": Case(Run(stdout=Stdout.CLOSED, **LOST_REPORT),
+                          {Need.POSIX_HARNESS, Need.UNOPENED_STREAM}),
+    "stdout.reader-gone.sigpipe-ignored": Case(
+        Run(stdout=Stdout.READER_GONE, ignore_sigpipe=True, **LOST_REPORT), {Need.POSIX_HARNESS}),
+    # A Windows program has no SIGPIPE, nor a terminal's line discipline: these are POSIX's own.
+    "stdout.reader-gone.sigpipe-default": Case(
+        Run(stdout=Stdout.READER_GONE, status=-getattr(signal, "SIGPIPE", 0)),
+        {Need.POSIX_HARNESS}, only="posix"),
+    "stdout.reader-gone.at-last-line": Case(reader_gone_at_last_line,
+                                            {Need.POSIX_HARNESS, Need.PIPE_SIZE}, only="posix"),
+    "stdout.full.still-waits": Case(lost_report_still_waits, {Need.POSIX_HARNESS, Need.DEV_FULL}),
+    "pipe.two-characters": Case(through_pipes, {Need.POSIX_HARNESS}),
+    "tty.two-enters": Case(at_terminal([b"\r", b"\r"]), {Need.POSIX_HARNESS}, only="posix"),
+    "tty.letter-then-enter": Case(at_terminal([b"a", b"\r"]), {Need.POSIX_HARNESS},
+                                  only="posix"),
+    "tty.end-of-input": Case(at_terminal([b"\x04"]), {Need.POSIX_HARNESS, Need.QUIET_EOF_KEY},
+                             only="posix"),
+    "console.two-enters": Case(at_windows_console(["Enter", "Enter"], []), {Need.WINE_CONSOLE},
+                               only="windows"),
+    "console.letter-then-enter": Case(at_windows_console(["a", "Enter"], ["a"]),
+                                      {Need.WINE_CONSOLE}, only="windows"),
 }
 
 
 def case_names(platform):
-    met = needs_met(platform)
-    return [name for name, case in RUNS.items() if case.needs <= met] + \
-           [name for name, (needs, _) in WATCHED.items() if needs <= met]
+    return [name for name, case in CASES.items() if case.only in (None, platform)]
 
 
 def main():
@@ -493,24 +579,33 @@ def main():
     parser.add_argument("--timeout", type=float, default=10.0,
                         help="seconds a run may take before it counts as hung")
     parser.add_argument("--list", action="store_true", help="print the case names and stop")
+    parser.add_argument("--skip", metavar="REASON",
+                        help="report the case as skipped, for this reason, without running it")
     parser.add_argument("case", nargs="?")
-    parser.add_argument("command", nargs=argparse.REMAINDER)
-    args = parser.parse_args()
+    argv = sys.argv[1:]
+    split = argv.index("--") if "--" in argv else len(argv)
+    args, command = parser.parse_args(argv[:split]), argv[split + 1:]
 
     if args.list:
         print("\n".join(case_names(args.platform)))
         return 0
-    command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    if args.case not in case_names(args.platform) or not command:
-        parser.error(f"give one of the listed cases and the program to run, not {args.case!r}")
+    if args.case not in case_names(args.platform):
+        parser.error(f"{args.case!r} is not a case for a {args.platform} program; "
+                     "--list lists them")
+    if not command and not args.skip:
+        parser.error("give the program to run after the case: CASE -- COMMAND...")
+
+    case = CASES[args.case]
+    unmet = [need for need in Need if need in case.needs - needs_met(args.platform)]
+    if args.skip or unmet:
+        reasons = [args.skip] if args.skip else [f"it needs {need.value}" for need in unmet]
+        print(f"{args.case}: skipped: {'; '.join(reasons)}")
+        return SKIPPED
 
     newline = b"\r\n" if args.platform == "windows" else b"\n"
     texts = Texts(REPORT.replace(b"\n", newline), FAILURE_LINE.replace(b"\n", newline))
     try:
-        if args.case in RUNS:
-            run_to_end(RUNS[args.case], command, texts, args.timeout)
-        else:
-            WATCHED[args.case][1](command, texts, args.timeout)
+        case.check(command, texts, args.timeout)
     except Failure as failure:
         print(f"{args.case}: {failure}", file=sys.stderr)
         return 1
