@@ -49,8 +49,9 @@ class Need(Enum):
     """What a case needs of this machine beyond a program and its standard streams. Where one
     is missing, the case is skipped with this reason."""
 
-    POSIX_HARNESS = ("closed descriptors, select on pipes and a child that ignores SIGPIPE, "
-                     "which this script has only on POSIX, not under Windows' own Python")
+    POSIX_HARNESS = ("pseudo-terminals, closed descriptors, select on pipes and a child that "
+                     "ignores SIGPIPE, which this script has only on POSIX, not under Windows' "
+                     "own Python")
     DEV_FULL = "/dev/full, a device where every write fails; macOS has none"
     QUIET_EOF_KEY = ("a terminal that echoes nothing for Ctrl-D, as Linux's does; a BSD "
                      "terminal, as on macOS, may echo ^D")
