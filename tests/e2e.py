@@ -382,23 +382,19 @@ class TmuxPane:
         return lines
 
     def screen(self):
-        """What the program has drawn so far."""
+        """What the program has drawn so far: the lines above END_MARK, if sh has written it,
+        without the blank lines below them."""
         lines = self.lines()
-        return lines[:lines.index(self.END_MARK)] if self.END_MARK in lines else lines
-
-    def final_screen(self):
-        """All that the program drew, once it has ended and tmux has drawn all of it."""
-        def ended():
-            lines = self.lines()
-            return lines if self.END_MARK in lines else None
-
-        lines = poll_until(ended, self.timeout)
-        if lines is None:
-            raise Failure(f"the pane did not show that the program ended after {self.timeout} s")
-        drawn = lines[:lines.index(self.END_MARK)]
+        drawn = lines[:lines.index(self.END_MARK)] if self.END_MARK in lines else lines
         while drawn and not drawn[-1]:  # sh starts END_MARK on a line of its own
             drawn.pop()
         return drawn
+
+    def final_screen(self):
+        """All that the program drew, once it has ended and tmux has drawn all of it."""
+        if poll_until(lambda: self.END_MARK in self.lines() or None, self.timeout) is None:
+            raise Failure(f"the pane did not show that the program ended after {self.timeout} s")
+        return self.screen()
 
     def status(self):
         """The exit status, or None while the program runs; sh gives 128 + N for signal N."""
