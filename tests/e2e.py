@@ -347,11 +347,16 @@ class TmuxPane:
     say little.
 
     The pane runs the program under sh, which waits for it, writes its exit status to a file,
-    and then prints END_MARK on a line of its own. tmux's own record of the program cannot be
-    relied on: under load, tmux 3.3a was seen to mark the pane dead and then leave the ended
-    program unreaped, with no status, for over 20 s. And tmux draws what the pane writes in
-    its own time, so a screen captured just after the program ended may lack its last bytes;
-    END_MARK is written after all of them, so a screen that shows it shows them all."""
+    prints END_MARK on a line of its own, and then holds the terminal open until the case
+    kills the tmux server (or, should the case itself be killed, for ten times its time
+    limit). tmux's own record of the program cannot be relied on: under load,
+    tmux 3.3a was seen to mark the pane dead and then leave the ended program unreaped, with
+    no status, for over 20 s; and once the pane's last process has ended, tmux may close the
+    terminal before it has read all that was written to it (seen under load: END_MARK lost
+    in 1 of 150 runs). So the pane's process never ends by itself. tmux draws what the pane
+    writes in its own time, so a screen captured just after the program ended may lack its
+    last bytes; END_MARK is written after all of them, so a screen that shows it shows them
+    all."""
 
     END_MARK = "-- taulukot ended --"
 
@@ -364,7 +369,8 @@ class TmuxPane:
         self.tmux = [tmux, "-S", str(workdir / "tmux.socket"), "-f", str(config)]
         self.timeout = timeout
         self.status_file = workdir / "status"
-        script = f'"$@"; echo $? >"$0"; printf "\\r\\n%s\\r\\n" "{self.END_MARK}"'
+        script = (f'"$@"; echo $? >"$0"; printf "\\r\\n%s\\r\\n" "{self.END_MARK}"; '
+                  f'exec sleep {int(timeout) * 10}')
         self.command("new-session", "-d", "-x", "100", "-y", "40",
                      "sh", "-c", script, str(self.status_file), *command)
 
