@@ -230,40 +230,37 @@ class Run:
 
 # --- Watched runs: the program is given its input while it runs.
 
-def read_for(fd, size, timeout):
-    """Reads from fd until size bytes have come, the writer is gone, or timeout seconds pass."""
+def read_until(fd, size, timeout):
+    """Reads from fd until size bytes have come (None: any number), its writers have closed
+    it, or timeout seconds pass. Gives the bytes read, and whether fd was found closed."""
     data = b""
     deadline = time.monotonic() + timeout
-    while len(data) < size:
+    while size is None or len(data) < size:
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([fd], [], [], left)[0]:
-            break
+            return data, False
         try:
-            chunk = os.read(fd, size - len(data))
-        except OSError:  # a terminal's master side reads EIO once its other side is closed
-            break
+            chunk = os.read(fd, 4096 if size is None else size - len(data))
+        except OSError:  # EIO: a terminal's master side, its other side closed and all read
+            return data, True
         if not chunk:
-            break
+            return data, True
         data += chunk
-    return data
+    return data, False
+
+
+def read_for(fd, size, timeout):
+    """Reads from fd until size bytes have come, the writers are gone, or timeout seconds pass."""
+    return read_until(fd, size, timeout)[0]
 
 
 def read_to_end(fd, what, timeout):
     """All that is still to be read from fd, up to its end: the end that its writers decide
     by closing it. Fails if that end has not come within timeout seconds."""
-    data = b""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if not select.select([fd], [], [], deadline - time.monotonic())[0]:
-            break
-        try:
-            chunk = os.read(fd, 4096)
-        except OSError:  # EIO: a terminal whose other side is closed, and all of it read
-            return data
-        if not chunk:
-            return data
-        data += chunk
-    raise Failure(f"{what} was still open after {timeout} s; read so far: {data!r}")
+    data, closed = read_until(fd, None, timeout)
+    if not closed:
+        raise Failure(f"{what} was still open after {timeout} s; read so far: {data!r}")
+    return data
 
 
 def poll_until(check, timeout):
@@ -349,14 +346,13 @@ class TmuxPane:
     The pane runs the program under sh, which waits for it, writes its exit status to a file,
     prints END_MARK on a line of its own, and then holds the terminal open until the case
     kills the tmux server (or, should the case itself be killed, for ten times its time
-    limit). tmux's own record of the program cannot be relied on: under load,
-    tmux 3.3a was seen to mark the pane dead and then leave the ended program unreaped, with
-    no status, for over 20 s; and once the pane's last process has ended, tmux may close the
-    terminal before it has read all that was written to it (seen under load: END_MARK lost
-    in 1 of 150 runs). So the pane's process never ends by itself. tmux draws what the pane
-    writes in its own time, so a screen captured just after the program ended may lack its
-    last bytes; END_MARK is written after all of them, so a screen that shows it shows them
-    all."""
+    limit). tmux's own record of the program cannot be relied on: under load, tmux 3.3a was
+    seen to mark the pane dead and then leave the ended program unreaped, with no status, for
+    over 20 s; and once the pane's last process has ended, tmux may close the terminal before
+    it has read all that was written to it (seen under load: END_MARK lost in 1 of 150 runs).
+    So the pane's process never ends by itself. tmux draws what the pane writes in its own
+    time, so a screen captured just after the program ended may lack its last bytes; END_MARK
+    is written after all of them, so a screen that shows it shows them all."""
 
     END_MARK = "-- taulukot ended --"
 
