@@ -9,6 +9,7 @@ pipes and from files.
     e2e.py --list [--platform posix|windows]
     e2e.py [--platform posix|windows] [--timeout SECONDS] CASE -- COMMAND...
     e2e.py [--platform posix|windows] --skip REASON CASE
+    e2e.py [--platform posix|windows] [--timeout SECONDS] -- COMMAND...
 
 COMMAND is the program itself, after any launcher (valgrind, qemu, wine). The
 platform is the program's: a windows program writes each newline as CR LF.
@@ -16,6 +17,9 @@ platform is the program's: a windows program writes each newline as CR LF.
 that this machine cannot run (Need, below, says why) reports itself skipped:
 it prints the reason and exits with status 77, which CTest counts as skipped.
 --skip does the same for a build whose program cannot be run here at all.
+Without a CASE, every case for the platform runs in turn, as for a program
+that no build tree holds (a download, unpacked); the last line counts them,
+and the status is 1 if any failed.
 """
 
 import argparse
@@ -167,7 +171,7 @@ class Run:
     args: tuple = ()
     env: dict = field(default_factory=dict)  # added to the environment
     stdout: Stdout = Stdout.FILE  # a file must hold the whole report
-    ignore_sigpipe: bool = False
+    ignore_sigpipe: bool = False  # where there is SIGPIPE: Windows has none
     status: int = 0  # negative: killed by that signal
     says_failure: bool = False
 
@@ -197,10 +201,12 @@ class Run:
                 reader, stdout = os.pipe()
                 os.close(reader)
 
+            ignore_sigpipe = self.ignore_sigpipe and hasattr(signal, "SIGPIPE")
+
             def prepare_child():
                 for fd in closing:
                     os.close(fd)
-                if self.ignore_sigpipe:
+                if ignore_sigpipe:
                     signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
             argv = command + list(self.args)
@@ -208,7 +214,7 @@ class Run:
                 done = started(argv, lambda: subprocess.run(
                     argv, input=stdin_bytes, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
                     env={**os.environ, **self.env}, timeout=timeout,
-                    preexec_fn=prepare_child if closing or self.ignore_sigpipe else None))
+                    preexec_fn=prepare_child if closing or ignore_sigpipe else None))
             except subprocess.TimeoutExpired:
                 raise Failure(f"still running after {timeout} s: it waits for input it was "
                               "never given")
@@ -546,8 +552,10 @@ CASES = {
                         {Need.POSIX_HARNESS, Need.DEV_FULL}),
     "stdout.closed": Case(Run(stdout=Stdout.CLOSED, **LOST_REPORT),
                           {Need.POSIX_HARNESS, Need.UNOPENED_STREAM}),
+    # Where there is SIGPIPE it is ignored; on Windows, which has none, a pipe whose reader has
+    # gone fails the write all the same: the one case of a lost report that runs there.
     "stdout.reader-gone.sigpipe-ignored": Case(
-        Run(stdout=Stdout.READER_GONE, ignore_sigpipe=True, **LOST_REPORT), {Need.POSIX_HARNESS}),
+        Run(stdout=Stdout.READER_GONE, ignore_sigpipe=True, **LOST_REPORT)),
     # A Windows program has no SIGPIPE, nor a terminal's line discipline: these are POSIX's own.
     "stdout.reader-gone.sigpipe-default": Case(
         Run(stdout=Stdout.READER_GONE, status=-getattr(signal, "SIGPIPE", 0)),
@@ -588,17 +596,28 @@ def main():
     if args.list:
         print("\n".join(case_names(args.platform)))
         return 0
-    if args.case not in case_names(args.platform):
+    if args.case is not None and args.case not in case_names(args.platform):
         parser.error(f"{args.case!r} is not a case for a {args.platform} program; "
                      "--list lists them")
     if not command and not args.skip:
-        parser.error("give the program to run after the case: CASE -- COMMAND...")
+        parser.error("give the program to run after the case: [CASE] -- COMMAND...")
+    if args.case is None:
+        if args.skip:
+            parser.error("--skip reports one case as skipped: name it")
+        results = [run_case(name, command, args) for name in case_names(args.platform)]
+        print(f"{results.count(0)} passed, {results.count(1)} failed, "
+              f"{results.count(SKIPPED)} skipped")
+        return 1 if 1 in results else 0
+    return run_case(args.case, command, args)
 
-    case = CASES[args.case]
+
+def run_case(name, command, args):
+    """Runs one case and says how it went: 0 passed, 1 failed, SKIPPED."""
+    case = CASES[name]
     unmet = [need for need in Need if need in case.needs - needs_met(args.platform)]
     if args.skip or unmet:
         reasons = [args.skip] if args.skip else [f"it needs {need.value}" for need in unmet]
-        print(f"{args.case}: skipped: {'; '.join(reasons)}")
+        print(f"{name}: skipped: {'; '.join(reasons)}", flush=True)
         return SKIPPED
 
     newline = b"\r\n" if args.platform == "windows" else b"\n"
@@ -606,9 +625,9 @@ def main():
     try:
         case.check(command, texts, args.timeout)
     except Failure as failure:
-        print(f"{args.case}: {failure}", file=sys.stderr)
+        print(f"{name}: {failure}", file=sys.stderr, flush=True)
         return 1
-    print(f"{args.case}: ok")
+    print(f"{name}: ok", flush=True)
     return 0
 
 
