@@ -5,11 +5,11 @@
 # again (the "relink" component, installed only when asked for). .ci/release adds the notices
 # of the linked libraries, which it reads from the toolchain's packages, and packs it all.
 
-# The download's name for this platform: linux-x86_64, linux-aarch64, windows-x86_64.
+# The download's name for this platform, which README.txt gives: linux-x86_64, linux-aarch64,
+# windows-x86_64.
 string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" TAULUKOT_TARGET)
 string(REGEX REPLACE "-(amd64|x64)$" "-x86_64" TAULUKOT_TARGET "${TAULUKOT_TARGET}")
 string(REGEX REPLACE "-arm64$" "-aarch64" TAULUKOT_TARGET "${TAULUKOT_TARGET}")
-set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-${TAULUKOT_TARGET}")
 
 if(WIN32)
   # Notepad before Windows 10 (1809) shows a text with bare line feeds as one line.
