@@ -25,7 +25,6 @@ install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.
 get_target_property(link_mode taulukot TAULUKOT_LINK_MODE)
 if(link_mode MATCHES "-static-pie")
   cmake_path(GET CMAKE_CXX_COMPILER FILENAME compiler)
-  set(link_options "${link_mode}")
   configure_file(packaging/relink.sh.in relink.sh @ONLY)
   install(PROGRAMS "${PROJECT_BINARY_DIR}/relink.sh" DESTINATION relink
     COMPONENT relink EXCLUDE_FROM_ALL)

@@ -601,17 +601,19 @@ def main():
                      "--list lists them")
     if not command and not args.skip:
         parser.error("give the program to run after the case: [CASE] -- COMMAND...")
+    newline = b"\r\n" if args.platform == "windows" else b"\n"
+    texts = Texts(REPORT.replace(b"\n", newline), FAILURE_LINE.replace(b"\n", newline))
     if args.case is None:
         if args.skip:
             parser.error("--skip reports one case as skipped: name it")
-        results = [run_case(name, command, args) for name in case_names(args.platform)]
+        results = [run_case(name, command, texts, args) for name in case_names(args.platform)]
         print(f"{results.count(0)} passed, {results.count(1)} failed, "
               f"{results.count(SKIPPED)} skipped")
         return 1 if 1 in results else 0
-    return run_case(args.case, command, args)
+    return run_case(args.case, command, texts, args)
 
 
-def run_case(name, command, args):
+def run_case(name, command, texts, args):
     """Runs one case and says how it went: 0 passed, 1 failed, SKIPPED."""
     case = CASES[name]
     unmet = [need for need in Need if need in case.needs - needs_met(args.platform)]
@@ -620,8 +622,6 @@ def run_case(name, command, args):
         print(f"{name}: skipped: {'; '.join(reasons)}", flush=True)
         return SKIPPED
 
-    newline = b"\r\n" if args.platform == "windows" else b"\n"
-    texts = Texts(REPORT.replace(b"\n", newline), FAILURE_LINE.replace(b"\n", newline))
     try:
         case.check(command, texts, args.timeout)
     except Failure as failure:
