@@ -25,20 +25,21 @@ and the status is 1 if any failed.
 import argparse
 import contextlib
 import os
-import select
 import shutil
 import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from dataclasses import dataclass, field
 from enum import Enum
 from pathlib import Path
 from typing import AbstractSet, Callable, Optional, Union
 
-REPORT = (Path(__file__).parent / "report.txt").read_bytes()
+REPORT_FILE = Path(__file__).parent / "report.txt"
+REPORT = REPORT_FILE.read_bytes()
 FAILURE_LINE = b"taulukot: raportin tulostus ei onnistunut\n"
 
 SKIPPED = 77  # the exit status that Automake and CTest's SKIP_RETURN_CODE take for "skipped"
@@ -51,11 +52,11 @@ CONSOLE_SETTLE_SECONDS = 2.0
 
 class Need(Enum):
     """What a case needs of this machine beyond a program and its standard streams. Where one
-    is missing, the case is skipped with this reason."""
+    is missing, the case cannot run: it is skipped with this reason if the host may lack it
+    (MAY_LACK), and fails otherwise."""
 
-    POSIX_HARNESS = ("pseudo-terminals, closed descriptors, select on pipes and a child that "
-                     "ignores SIGPIPE, which this script has only on POSIX, not under Windows' "
-                     "own Python")
+    POSIX_HARNESS = ("pseudo-terminals, closed descriptors and a child that ignores SIGPIPE, "
+                     "which this script has only on POSIX, not under Windows' own Python")
     DEV_FULL = "/dev/full, a device where every write fails; macOS has none"
     QUIET_EOF_KEY = ("a terminal that echoes nothing for Ctrl-D, as Linux's does; a BSD "
                      "terminal, as on macOS, may echo ^D")
@@ -63,18 +64,45 @@ class Need(Enum):
     UNOPENED_STREAM = ("a standard stream left unopened: Wine opens files of its own on the "
                        "free descriptor (its current folder) before it makes a Windows "
                        "program's standard handles, so that program is given that file instead")
-    WINE_CONSOLE = ("a Windows console drawn in a tmux pane: Wine gives one to a program whose "
-                    "streams are a terminal, so this needs POSIX and Wine, not Windows itself")
+    WINE_TERMINAL = ("a terminal for Wine to draw a Windows console on, in a tmux pane: this "
+                     "needs POSIX and Wine, not Windows itself")
+    CONSOLE_DRIVER = ("the console driver (tests/console_driver.cpp), which every Windows build "
+                      "of the tests builds: give it with --console-driver")
+    DISPLAY = ("a display for the console window that Wine draws: DISPLAY, or --display-file "
+               "as the suite's Xvfb writes it (Debian: xvfb)")
 
 
-def needs_met(platform):
+# The needs that a host may lack for good, for a program of each platform: a case that needs
+# anything else and cannot run fails, since that need should have been met there. Linux lacks
+# nothing that its own programs need; under Wine, a Windows program's streams cannot be left
+# unopened; Windows lacks what is POSIX's; macOS lacks /dev/full, one-page pipes and a quiet
+# Ctrl-D. A host that is none of these has no rule, and may lack anything.
+POSIX_ONLY = {Need.POSIX_HARNESS, Need.DEV_FULL, Need.QUIET_EOF_KEY, Need.PIPE_SIZE,
+              Need.UNOPENED_STREAM, Need.WINE_TERMINAL}
+MAY_LACK = {
+    ("linux", "posix"): set(),
+    ("linux", "windows"): {Need.UNOPENED_STREAM},
+    ("win32", "windows"): POSIX_ONLY,
+    ("darwin", "posix"): {Need.DEV_FULL, Need.QUIET_EOF_KEY, Need.PIPE_SIZE},
+}
+
+
+def may_lack(platform):
+    return MAY_LACK.get((sys.platform, platform), set(Need))
+
+
+def needs_met(platform, console_driver, display):
     met = set()
     if os.name == "posix":
         met.add(Need.POSIX_HARNESS)
         if platform == "posix":
             met.add(Need.UNOPENED_STREAM)
         else:
-            met.add(Need.WINE_CONSOLE)
+            met.add(Need.WINE_TERMINAL)
+    if os.name == "nt" or display:  # Windows' own console needs no display
+        met.add(Need.DISPLAY)
+    if console_driver and Path(console_driver).is_file():
+        met.add(Need.CONSOLE_DRIVER)
     if Path("/dev/full").exists():
         met.add(Need.DEV_FULL)
     if sys.platform.startswith("linux"):
@@ -93,6 +121,17 @@ class Texts:
 
     report: bytes
     failure: bytes
+
+
+@dataclass(frozen=True)
+class Program:
+    """The program under test, and what the cases run it with."""
+
+    command: list  # the program, after any launcher (valgrind, qemu, wine)
+    texts: Texts
+    timeout: float  # seconds a run may take before it counts as hung
+    console_driver: Optional[str] = None
+    display: Optional[str] = None  # the X display for Wine's console windows
 
 
 def difference(what, actual, expected):
@@ -175,7 +214,8 @@ class Run:
     status: int = 0  # negative: killed by that signal
     says_failure: bool = False
 
-    def __call__(self, command, texts, timeout):
+    def __call__(self, program):
+        command, texts, timeout = program.command, program.texts, program.timeout
         closing = []  # descriptors the program must not have at all
         with tempfile.TemporaryDirectory() as tmp:
             tmp = Path(tmp)
@@ -236,37 +276,50 @@ class Run:
 
 # --- Watched runs: the program is given its input while it runs.
 
-def read_until(fd, size, timeout):
-    """Reads from fd until size bytes have come (None: any number), its writers have closed
-    it, or timeout seconds pass. Gives the bytes read, and whether fd was found closed."""
-    data = b""
-    deadline = time.monotonic() + timeout
-    while size is None or len(data) < size:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            return data, False
-        try:
-            chunk = os.read(fd, 4096 if size is None else size - len(data))
-        except OSError:  # EIO: a terminal's master side, its other side closed and all read
-            return data, True
-        if not chunk:
-            return data, True
-        data += chunk
-    return data, False
+class Reader:
+    """Reads a descriptor in a thread of its own, so that a read can wait with a time limit on
+    every platform: Windows' Python has no select() on a pipe. The thread reads a duplicate of
+    the descriptor and closes that itself once it has read the end (the writers gone, or EIO at
+    a terminal's master side once its other side is closed and all read), so that closing the
+    original never takes a descriptor from under a read."""
 
+    def __init__(self, fd):
+        self._fd = os.dup(fd)
+        self._data = b""
+        self._ended = False
+        self._changed = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
 
-def read_for(fd, size, timeout):
-    """Reads from fd until size bytes have come, the writers are gone, or timeout seconds pass."""
-    return read_until(fd, size, timeout)[0]
+    def _read(self):
+        while True:
+            try:
+                chunk = os.read(self._fd, 4096)
+            except OSError:
+                chunk = b""
+            with self._changed:
+                self._data += chunk
+                self._ended = not chunk
+                self._changed.notify_all()
+            if not chunk:
+                os.close(self._fd)
+                return
 
+    def read(self, size, timeout):
+        """size bytes, or fewer if the end comes or timeout seconds pass first."""
+        with self._changed:
+            self._changed.wait_for(lambda: self._ended or len(self._data) >= size, timeout)
+            data, self._data = self._data[:size], self._data[size:]
+            return data
 
-def read_to_end(fd, what, timeout):
-    """All that is still to be read from fd, up to its end: the end that its writers decide
-    by closing it. Fails if that end has not come within timeout seconds."""
-    data, closed = read_until(fd, None, timeout)
-    if not closed:
-        raise Failure(f"{what} was still open after {timeout} s; read so far: {data!r}")
-    return data
+    def read_to_end(self, what, timeout):
+        """All that is still to be read, up to the end that the writers decide by closing it.
+        Fails if that end has not come within timeout seconds."""
+        with self._changed:
+            if not self._changed.wait_for(lambda: self._ended, timeout):
+                raise Failure(f"{what} was still open after {timeout} s; read so far: "
+                              f"{self._data!r}")
+            data, self._data = self._data, b""
+            return data
 
 
 def poll_until(check, timeout):
@@ -314,28 +367,29 @@ def at_terminal(keys):
     program has ended, this script closes the terminal and reads the rest up to its end, to
     see that nothing more was written."""
 
-    def case(command, texts, timeout):
+    def case(program):
+        command, texts, timeout = program.command, program.texts, program.timeout
         master, slave = os.openpty()
         try:
             with running(command, stdin=slave, stdout=slave, stderr=slave,
                          start_new_session=True) as proc:
-                screen = texts.report.replace(b"\n", b"\r\n")  # the terminal adds CR before LF
-                expect_equal("screen before any key", read_for(master, len(screen), timeout),
-                             screen)
-                # Each key's echo is read as the key is typed, so that nothing is left unread
-                # when the program ends: a BSD terminal, as on macOS, may hold a closing
+                # All that the terminal shows is read as it comes, so that nothing is left
+                # unread when the program ends: a BSD terminal, as on macOS, may hold a closing
                 # program until its output has been read.
+                shown = Reader(master)
+                screen = texts.report.replace(b"\n", b"\r\n")  # the terminal adds CR before LF
+                expect_equal("screen before any key", shown.read(len(screen), timeout), screen)
                 for n, key in enumerate(keys, 1):
                     os.write(master, key)
                     echo = ECHO.get(key, key)
-                    expect_equal(f"echo of {key!r}", read_for(master, len(echo), timeout), echo)
+                    expect_equal(f"echo of {key!r}", shown.read(len(echo), timeout), echo)
                     if n < len(keys):
                         expect_waiting(proc.poll, f"after {key!r}")
                 expect_end(proc.poll, timeout, 0, f"after {keys[-1]!r}")
                 os.close(slave)
                 slave = None
                 expect_equal("screen after the program ended",
-                             read_to_end(master, "the terminal", timeout), b"")
+                             shown.read_to_end("the terminal", timeout), b"")
         finally:
             for fd in (master, slave):
                 if fd is not None:
@@ -413,13 +467,14 @@ class TmuxPane:
         subprocess.run(self.tmux + ["kill-server"], capture_output=True, timeout=self.timeout)
 
 
-def at_windows_console(keys, echo):
-    """The program at a Windows console: the whole report is drawn before any key is pressed,
-    and the program stays until the last of `keys` (tmux key names) has been pressed. `echo`
-    is what the console then shows below the report. A build that reads its input in binary
-    mode ends after one Enter, which it reads as CR LF."""
+def in_wine_terminal(keys, echo):
+    """The program at the Windows console that Wine draws on a terminal, as when the .exe is
+    run under Wine from a Linux terminal: the whole report is drawn before any key is
+    pressed, and the program stays until the last of `keys` (tmux key names) has been
+    pressed. `echo` is what the console then shows below the report."""
 
-    def case(command, texts, timeout):
+    def case(program):
+        command, texts, timeout = program.command, program.texts, program.timeout
         report = texts.report.decode("ascii").replace("\r\n", "\n")
         screen = [line.rstrip() for line in report.splitlines()]  # trailing blanks do not show
         with tempfile.TemporaryDirectory() as tmp:
@@ -443,45 +498,98 @@ def at_windows_console(keys, echo):
     return case
 
 
-def through_pipes(command, texts, timeout):
+def windows_path(path, under_wine):
+    """A path as a Windows program is given it: under Wine, on its drive Z:, which a Wine
+    prefix maps to the Unix root."""
+    path = os.path.abspath(path)
+    return "Z:" + path.replace("/", "\\") if under_wine else path
+
+
+def at_console(keys, echo):
+    """The program at a console window of its own, as a double-click starts it, driven through
+    Windows' own console API by the console driver: the screen shows the whole report before
+    any key, the program still waits after each key but the last of `keys` (the driver's key
+    names), and ends with status 0 after the last, the report still standing above `echo`.
+    A build that reads its input in binary mode ends after one Enter, which it reads as CR LF,
+    and so does one that reads only one character."""
+
+    def case(program):
+        under_wine = os.name == "posix"  # a Windows program, so the launcher is Wine
+        *launcher, exe = program.command
+        settle = CONSOLE_SETTLE_SECONDS if under_wine else SETTLE_SECONDS
+        driver = [*launcher, os.path.abspath(program.console_driver), "--settle-ms", str(int(settle * 1000)),
+                  "--deadline-ms", str(int(program.timeout * 1000)),
+                  windows_path(REPORT_FILE, under_wine), windows_path(exe, under_wine), *keys]
+        # The driver keeps to its deadline and ends the program on every way out: this limit
+        # is for the driver itself, should it hang.
+        limit = 2 * program.timeout + settle * len(keys) + 30
+        try:
+            done = started(driver, lambda: subprocess.run(
+                driver, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit))
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the console driver itself was still running after {limit} s")
+        said = done.stdout.decode("ascii", "replace").splitlines()
+        if done.returncode != 0:
+            shown = "\n".join(f"  {line}" for line in said)
+            raise Failure(f"the console driver ended with status {done.returncode}:\n{shown}"
+                          f"{done.stderr.decode('ascii', 'replace')}")
+        report = texts_lines(program.texts.report)
+        expected = (["screen shows the report"] + [f"after {key}: waiting" for key in keys[:-1]]
+                    + [f"after {keys[-1]}: ended with status 0"])
+        expect(difference("what the program did", [line for line in said if line[:1] != "|"
+                                                    and line != "screen:"], expected),
+               difference("the screen at the end", [line[1:] for line in said
+                                                     if line[:1] == "|"], report + echo))
+
+    return case
+
+
+def texts_lines(text):
+    """The lines of a text as a console shows them: without trailing blanks."""
+    return [line.rstrip() for line in text.decode("ascii").splitlines()]
+
+
+def through_pipes(program):
     """With a pipe on each side: the report can be read before any input is written, one
     character with the pipe held open keeps the program waiting, and the second ends it."""
+    command, texts, timeout = program.command, program.texts, program.timeout
     pipes = subprocess.PIPE
     with running(command, stdin=pipes, stdout=pipes, stderr=pipes) as proc:
-        out = proc.stdout.fileno()
-        expect_equal("standard output before any input",
-                     read_for(out, len(texts.report), timeout), texts.report)
+        out, err = Reader(proc.stdout.fileno()), Reader(proc.stderr.fileno())
+        expect_equal("standard output before any input", out.read(len(texts.report), timeout),
+                     texts.report)
         expect_waiting(proc.poll, "with no input yet")
         send(proc, b"x")
         expect_waiting(proc.poll, "after one character")
         send(proc, b"y")
         expect_end(proc.poll, timeout, 0, "after the second character, the pipe still open")
         expect_equal("standard output after the report",
-                     read_to_end(out, "standard output", timeout), b"")
-        expect_equal("standard error", read_to_end(proc.stderr.fileno(), "standard error",
-                                                   timeout), b"")
+                     out.read_to_end("standard output", timeout), b"")
+        expect_equal("standard error", err.read_to_end("standard error", timeout), b"")
 
 
-def lost_report_still_waits(command, texts, timeout):
+def lost_report_still_waits(program):
     """A report that could not be written is said on standard error at once; the program
     still waits for its two characters, and then ends with status 1."""
+    command, texts, timeout = program.command, program.texts, program.timeout
     with open("/dev/full", "wb") as full, \
             running(command, stdin=subprocess.PIPE, stdout=full, stderr=subprocess.PIPE) as proc:
-        err = proc.stderr.fileno()
-        expect_equal("standard error before any input",
-                     read_for(err, len(texts.failure), timeout), texts.failure)
+        err = Reader(proc.stderr.fileno())
+        expect_equal("standard error before any input", err.read(len(texts.failure), timeout),
+                     texts.failure)
         expect_waiting(proc.poll, "with no input yet")
         send(proc, b"\n\n")
         expect_end(proc.poll, timeout, 1, "after two characters")
         expect_equal("standard error after the input",
-                     read_to_end(err, "standard error", timeout), b"")
+                     err.read_to_end("standard error", timeout), b"")
 
 
-def reader_gone_at_last_line(command, texts, timeout):
+def reader_gone_at_last_line(program):
     """The reader goes while the last line is still to be written. The pipe holds one page and
     is filled beforehand so that the first fourteen lines fill it exactly: the last line can
     only be written once the reader has gone, and then it fails. A program that left its last
     line in the buffer past its check of the stream would lose it and still end with status 0."""
+    command, texts, timeout = program.command, program.texts, program.timeout
     import fcntl
     import termios
 
@@ -515,11 +623,11 @@ def reader_gone_at_last_line(command, texts, timeout):
 
 @dataclass(frozen=True)
 class Case:
-    """check(command, texts, timeout) fails the case by raising Failure. A case is listed only
-    for the program platform in `only` (None: for both); `needs` says what this machine must
-    have for it to run rather than be skipped."""
+    """check(program) fails the case by raising Failure. A case is listed only for the program
+    platform in `only` (None: for both); `needs` says what this machine must have for it to
+    run."""
 
-    check: Callable[[list, Texts, float], None]
+    check: Callable[[Program], None]
     needs: AbstractSet[Need] = frozenset()
     only: Optional[str] = None
 
@@ -535,9 +643,8 @@ INPUTS = {
 
 LOST_REPORT = dict(status=1, says_failure=True)
 
-# Left out: Ctrl-Z then Enter, which is end of input at a Windows console. Wine's console drops
-# the Ctrl-Z: the Enter after it reaches the program as a newline, so the program ends only on
-# the next Enter, as if Ctrl-Z had not been pressed. The case would test Wine, not the program.
+CONSOLE = {Need.CONSOLE_DRIVER, Need.DISPLAY}
+
 CASES = {
     **{f"stdin.{via}.{name}": Case(Run(stdin=kind(data)))
        for via, kind in (("file", FromFile), ("pipe", FromPipe)) for name, data in INPUTS.items()},
@@ -563,16 +670,22 @@ CASES = {
     "stdout.reader-gone.at-last-line": Case(reader_gone_at_last_line,
                                             {Need.POSIX_HARNESS, Need.PIPE_SIZE}, only="posix"),
     "stdout.full.still-waits": Case(lost_report_still_waits, {Need.POSIX_HARNESS, Need.DEV_FULL}),
-    "pipe.two-characters": Case(through_pipes, {Need.POSIX_HARNESS}),
+    "pipe.two-characters": Case(through_pipes),
     "tty.two-enters": Case(at_terminal([b"\r", b"\r"]), {Need.POSIX_HARNESS}, only="posix"),
     "tty.letter-then-enter": Case(at_terminal([b"a", b"\r"]), {Need.POSIX_HARNESS},
                                   only="posix"),
     "tty.end-of-input": Case(at_terminal([b"\x04"]), {Need.POSIX_HARNESS, Need.QUIET_EOF_KEY},
                              only="posix"),
-    "console.two-enters": Case(at_windows_console(["Enter", "Enter"], []), {Need.WINE_CONSOLE},
-                               only="windows"),
-    "console.letter-then-enter": Case(at_windows_console(["a", "Enter"], ["a"]),
-                                      {Need.WINE_CONSOLE}, only="windows"),
+    "console.two-enters": Case(at_console(["Enter", "Enter"], []), CONSOLE, only="windows"),
+    "console.letter-then-enter": Case(at_console(["a", "Enter"], ["a"]), CONSOLE,
+                                      only="windows"),
+    # Ctrl-Z then Enter is end of input at a Windows console, and the console shows it as ^Z.
+    "console.ctrl-z-then-enter": Case(at_console(["Ctrl-Z", "Enter"], ["^Z"]), CONSOLE,
+                                      only="windows"),
+    # Left out here: Ctrl-Z, which Wine's terminal console drops, and a letter then Enter,
+    # which the console.* cases check at Windows' own console.
+    "wine-terminal.two-enters": Case(in_wine_terminal(["Enter", "Enter"], []),
+                                     {Need.WINE_TERMINAL}, only="windows"),
 }
 
 
@@ -588,6 +701,11 @@ def main():
     parser.add_argument("--list", action="store_true", help="print the case names and stop")
     parser.add_argument("--skip", metavar="REASON",
                         help="report the case as skipped, for this reason, without running it")
+    parser.add_argument("--console-driver", metavar="EXE",
+                        help="the console driver, for the console.* cases of a Windows program")
+    parser.add_argument("--display-file", metavar="FILE",
+                        help="under Wine, the file where the suite's Xvfb wrote its display "
+                             "(by default, DISPLAY)")
     parser.add_argument("case", nargs="?")
     argv = sys.argv[1:]
     split = argv.index("--") if "--" in argv else len(argv)
@@ -602,28 +720,47 @@ def main():
     if not command and not args.skip:
         parser.error("give the program to run after the case: [CASE] -- COMMAND...")
     newline = b"\r\n" if args.platform == "windows" else b"\n"
-    texts = Texts(REPORT.replace(b"\n", newline), FAILURE_LINE.replace(b"\n", newline))
+    display = os.environ.get("DISPLAY")
+    if args.display_file and Path(args.display_file).is_file():
+        display = Path(args.display_file).read_text().strip() or None
+    if args.platform == "windows" and os.name == "posix" and display:
+        # Every program of a Wine prefix shares one desktop process, which stays on the display
+        # that it first met: so every case gives Wine the same one.
+        os.environ["DISPLAY"] = display
+    program = Program(command, Texts(REPORT.replace(b"\n", newline),
+                                     FAILURE_LINE.replace(b"\n", newline)),
+                      args.timeout, args.console_driver, display)
     if args.case is None:
         if args.skip:
             parser.error("--skip reports one case as skipped: name it")
-        results = [run_case(name, command, texts, args) for name in case_names(args.platform)]
+        results = [run_case(name, program, args) for name in case_names(args.platform)]
         print(f"{results.count(0)} passed, {results.count(1)} failed, "
               f"{results.count(SKIPPED)} skipped")
         return 1 if 1 in results else 0
-    return run_case(args.case, command, texts, args)
+    return run_case(args.case, program, args)
 
 
-def run_case(name, command, texts, args):
-    """Runs one case and says how it went: 0 passed, 1 failed, SKIPPED."""
+def run_case(name, program, args):
+    """Runs one case and says how it went: 0 passed, 1 failed, SKIPPED. A case that cannot run
+    here is skipped only where the host may lack what it needs (MAY_LACK); elsewhere it fails,
+    so that a need wrongly unmet does not turn cases into skips."""
     case = CASES[name]
-    unmet = [need for need in Need if need in case.needs - needs_met(args.platform)]
-    if args.skip or unmet:
-        reasons = [args.skip] if args.skip else [f"it needs {need.value}" for need in unmet]
-        print(f"{name}: skipped: {'; '.join(reasons)}", flush=True)
+    met = needs_met(args.platform, program.console_driver, program.display)
+    unmet = [need for need in Need if need in case.needs - met]
+    if args.skip:
+        print(f"{name}: skipped: {args.skip}", flush=True)
         return SKIPPED
+    if unmet:
+        reasons = "; ".join(f"it needs {need.value}" for need in unmet)
+        if set(unmet) <= may_lack(args.platform):
+            print(f"{name}: skipped: {reasons}", flush=True)
+            return SKIPPED
+        print(f"{name}: cannot run, though it should on {sys.platform} for a {args.platform} "
+              f"program: {reasons}", file=sys.stderr, flush=True)
+        return 1
 
     try:
-        case.check(command, texts, args.timeout)
+        case.check(program)
     except Failure as failure:
         print(f"{name}: {failure}", file=sys.stderr, flush=True)
         return 1
