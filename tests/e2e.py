@@ -7,19 +7,25 @@ status, and how it waits for input at a terminal, at a Windows console, through
 pipes and from files.
 
     e2e.py --list [--platform posix|windows]
-    e2e.py [--platform posix|windows] [--timeout SECONDS] CASE -- COMMAND...
+    e2e.py [OPTIONS] CASE -- COMMAND...
     e2e.py [--platform posix|windows] --skip REASON CASE
-    e2e.py [--platform posix|windows] [--timeout SECONDS] -- COMMAND...
+    e2e.py [OPTIONS] -- COMMAND...
 
 COMMAND is the program itself, after any launcher (valgrind, qemu, wine). The
 platform is the program's: a windows program writes each newline as CR LF.
---list prints every case that applies to a program of that platform. A case
-that this machine cannot run (Need, below, says why) reports itself skipped:
-it prints the reason and exits with status 77, which CTest counts as skipped.
---skip does the same for a build whose program cannot be run here at all.
-Without a CASE, every case for the platform runs in turn, as for a program
-that no build tree holds (a download, unpacked); the last line counts them,
-and the status is 1 if any failed.
+--list prints every case that applies to a program of that platform. The
+console.* cases of a windows program start it at a console window of its own
+through the console driver (console_driver.cpp, given with --console-driver),
+which types keys into it and reads its screen; under Wine they need a display
+(DISPLAY, or the file that --display-file names).
+
+A case that this machine cannot run (Need, below, says why) is skipped where
+the host may lack that need (MAY_LACK): it prints the reason and exits with
+status 77, which CTest counts as skipped. Elsewhere it fails: a need wrongly
+unmet must not pass for a skip. --skip reports a case skipped, for a build
+whose program cannot be run here at all. Without a CASE, every case for the
+platform runs in turn, as for a program that no build tree holds (a download,
+unpacked); the last line counts them, and the status is 1 if any failed.
 """
 
 import argparse
