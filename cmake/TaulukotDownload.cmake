@@ -25,6 +25,10 @@ install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.
 get_target_property(link_mode taulukot TAULUKOT_LINK_MODE)
 if(link_mode MATCHES "-static-pie")
   cmake_path(GET CMAKE_CXX_COMPILER FILENAME compiler)
+  get_target_property(strip taulukot TAULUKOT_LINK_STRIP)
+  if(NOT strip)
+    set(strip "")
+  endif()
   configure_file(packaging/relink.sh.in relink.sh @ONLY)
   install(PROGRAMS "${PROJECT_BINARY_DIR}/relink.sh" DESTINATION relink
     COMPONENT relink EXCLUDE_FROM_ALL)
