@@ -55,6 +55,14 @@ std::string withoutTrailingBlanks(std::string line)
     return line;
 }
 
+std::vector<std::string> withoutTrailingBlankLines(std::vector<std::string> lines)
+{
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
 struct Handle {
     HANDLE value = nullptr;
     Handle() = default;
@@ -123,10 +131,7 @@ std::vector<std::string> screenOf(HANDLE output)
                                     &read);
         lines.push_back(withoutTrailingBlanks(narrow(row.substr(0, read))));
     }
-    while (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
+    return withoutTrailingBlankLines(lines);
 }
 
 void sayScreen(const std::vector<std::string> &lines)
@@ -147,10 +152,7 @@ std::optional<std::vector<std::string>> linesOf(const std::filesystem::path &fil
     for (std::string line; std::getline(in, line);) {
         lines.push_back(withoutTrailingBlanks(line));
     }
-    while (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
+    return withoutTrailingBlankLines(lines);
 }
 
 std::string exitStatusOf(HANDLE process)

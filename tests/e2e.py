@@ -481,8 +481,7 @@ def in_wine_terminal(keys, echo):
 
     def case(program):
         command, texts, timeout = program.command, program.texts, program.timeout
-        report = texts.report.decode("ascii").replace("\r\n", "\n")
-        screen = [line.rstrip() for line in report.splitlines()]  # trailing blanks do not show
+        screen = texts_lines(texts.report)
         with tempfile.TemporaryDirectory() as tmp:
             pane = TmuxPane(command, Path(tmp), timeout)
             try:
@@ -523,7 +522,8 @@ def at_console(keys, echo):
         under_wine = os.name == "posix"  # a Windows program, so the launcher is Wine
         *launcher, exe = program.command
         settle = CONSOLE_SETTLE_SECONDS if under_wine else SETTLE_SECONDS
-        driver = [*launcher, os.path.abspath(program.console_driver), "--settle-ms", str(int(settle * 1000)),
+        driver = [*launcher, os.path.abspath(program.console_driver),
+                  "--settle-ms", str(int(settle * 1000)),
                   "--deadline-ms", str(int(program.timeout * 1000)),
                   windows_path(REPORT_FILE, under_wine), windows_path(exe, under_wine), *keys]
         # The driver keeps to its deadline and ends the program on every way out: this limit
