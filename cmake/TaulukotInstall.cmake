@@ -3,7 +3,7 @@
 # - README.txt, for the person who runs it, which names only what is installed with it;
 # - LICENSE.txt, the project's licence;
 # - THIRD-PARTY-NOTICES.txt and licenses/, the notices of the libraries linked into the program,
-#   which release/write-notices writes at install from what the linker linked and from Debian's
+#   which cmake/shell/write-notices writes at install from what the linker linked and from Debian's
 #   packages, so only where those are at hand;
 # - relink/, where the program carries the GNU C Library: the program's object file and the
 #   command that links it again, as the LGPL 2.1 asks.
@@ -63,7 +63,7 @@ if(relink)
   if(NOT strip)
     set(strip "")
   endif()
-  configure_file(release/templates/relink.sh.in relink.sh @ONLY)
+  configure_file(doc/relink.sh.in relink.sh @ONLY)
   install(PROGRAMS "${PROJECT_BINARY_DIR}/relink.sh" DESTINATION "${CMAKE_INSTALL_DOCDIR}/relink")
   install(FILES $<TARGET_OBJECTS:taulukot> DESTINATION "${CMAKE_INSTALL_DOCDIR}/relink"
     RENAME taulukot.o)
@@ -79,7 +79,7 @@ if(notices)
     endif()
     set(folder \"\$ENV{DESTDIR}\${folder}\")
     message(STATUS \"Writing the notices: \${folder}/THIRD-PARTY-NOTICES.txt, licenses\")
-    execute_process(COMMAND \"${TAULUKOT_BASH}\" \"${PROJECT_SOURCE_DIR}/release/write-notices\"
+    execute_process(COMMAND \"${TAULUKOT_BASH}\" \"${PROJECT_SOURCE_DIR}/cmake/shell/write-notices\"
       \"${PROJECT_BINARY_DIR}\" \"\${folder}\" \"${PROJECT_VERSION}\" \"${TAULUKOT_TARGET}\"
       COMMAND_ERROR_IS_FATAL ANY)")
 endif()

@@ -1,0 +1,34 @@
+# Helpers that every script of the project sources:   source "$root/cmake/shell/common.sh"
+# shellcheck shell=bash
+
+# fail MESSAGE [LOG]: says what failed, in one line named for the script ($script_name, or the
+# file's own name), with the log that shows why if one is given, and stops it.
+fail() {
+  echo "${script_name:-${0##*/}}: $1" >&2
+  [ $# -lt 2 ] || cat "$2" >&2
+  exit 1
+}
+
+# make_work_folder: sets $work to a new temporary folder, removed when the script exits, however
+# it exits. A script with an EXIT trap of its own calls remove_work_folder from it instead.
+make_work_folder() {
+  work=$(mktemp -d)
+  trap remove_work_folder EXIT
+}
+remove_work_folder() {
+  [ -z "${work:-}" ] || rm -rf "$work"
+}
+
+# cache BUILD NAME: a variable of a build's CMake cache.
+cache() {
+  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
+}
+
+# project_version: the version that CMakeLists.txt's project() gives, the one place where it is
+# written (run from the top of the tree).
+project_version() {
+  local version
+  version=$(sed -n '/^project(/,/)/s/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt)
+  [ -n "$version" ] || fail "CMakeLists.txt's project() gives no VERSION"
+  echo "$version"
+}
