@@ -49,7 +49,7 @@ endfunction()
 
 # The list of what else is installed beside README.txt.
 function(taulukot_readme_files platform notices relink out)
-  set(text "LICENSE.txt              the terms of taulukot itself")
+  set(text "LICENSE.txt              the terms of taulukot itself, the MIT licence")
   if(platform STREQUAL "macos")
     string(APPEND text "
 THIRD-PARTY-NOTICES.txt  what is linked into the program: no library's code,
