@@ -44,8 +44,11 @@ function(taulukot_make_reproducible target)
   elseif(APPLE)
     # Apple's linker (ld-prime, Xcode 15 and newer) lets the object files' times reach the
     # program's UUID unless told to be reproducible; ZERO_AR_DATE=1 in the environment keeps
-    # them out of the symbol table's debug map too.
-    target_link_options(${target} PRIVATE LINKER:-reproducible)
+    # them out of the symbol table's debug map too. It signs its output ad hoc only for arm64:
+    # -adhoc_codesign signs each slice, x86_64 too, as it is linked, so the program that is
+    # tested, installed and compared is the signed file that ships, and codesign --verify
+    # --all-architectures holds for it.
+    target_link_options(${target} PRIVATE LINKER:-reproducible LINKER:-adhoc_codesign)
   endif()
 endfunction()
 

@@ -1,12 +1,14 @@
 """Checks that a file is one universal Mach-O program for arm64 and x86_64, each slice a
-64-bit Mach-O:   python3 release/lib/macho.py PROGRAM
-Read by hand since no Mach-O reader (lipo, otool) runs on Linux."""
+64-bit Mach-O that carries a code signature:   python3 release/lib/macho.py PROGRAM
+Read by hand since no Mach-O reader (lipo, otool, codesign) runs on Linux."""
 import struct
 import sys
 
 CPUS = {0x0100000C: "arm64", 0x01000007: "x86_64"}
 FAT_MAGIC = 0xCAFEBABE
 MACHO_64_MAGIC = 0xFEEDFACF
+LC_CODE_SIGNATURE = 0x1D
+EMBEDDED_SIGNATURE_MAGIC = 0xFADE0CC0
 
 
 def slices(data):
@@ -19,13 +21,38 @@ def slices(data):
         yield CPUS.get(cpu, "?"), offset, size
 
 
+def signature(macho):
+    """Where a slice's LC_CODE_SIGNATURE says its signature lies: (dataoff, datasize), or None."""
+    ncmds, sizeofcmds = struct.unpack("<II", macho[16:24])
+    at, end = 32, min(32 + sizeofcmds, len(macho))
+    for _ in range(ncmds):
+        if at + 8 > end:
+            break
+        cmd, cmdsize = struct.unpack("<II", macho[at:at + 8])
+        if cmd == LC_CODE_SIGNATURE and at + 16 <= end:
+            return struct.unpack("<II", macho[at + 8:at + 16])
+        if cmdsize < 8:
+            break
+        at += cmdsize
+    return None
+
+
 def main():
     data = open(sys.argv[1], "rb").read()
     found = []
     for cpu, offset, size in slices(data):
-        if offset + size > len(data) or \
-                struct.unpack("<I", data[offset:offset + 4])[0] != MACHO_64_MAGIC:
+        macho = data[offset:offset + size]
+        if offset + size > len(data) or len(macho) < 32 or \
+                struct.unpack("<I", macho[:4])[0] != MACHO_64_MAGIC:
             sys.exit(f"slice {cpu}: no 64-bit Mach-O header")
+        where = signature(macho)
+        if where is None:
+            sys.exit(f"slice {cpu}: no code signature (LC_CODE_SIGNATURE)")
+        dataoff, datasize = where
+        if datasize < 4 or dataoff + datasize > size:
+            sys.exit(f"slice {cpu}: its code signature lies outside the slice")
+        if struct.unpack(">I", macho[dataoff:dataoff + 4])[0] != EMBEDDED_SIGNATURE_MAGIC:
+            sys.exit(f"slice {cpu}: its code signature is not an embedded signature (0xfade0cc0)")
         found.append(cpu)
     if sorted(found) != ["arm64", "x86_64"]:
         sys.exit(f"slices: {sorted(found)}, not arm64 and x86_64")
