@@ -124,8 +124,9 @@ function(taulukot_record_link_inputs target)
   endif()
 endfunction()
 
-# The program without its symbol table and the debug information of the libraries linked in
-# (the .exe from 2.45 MB to 0.95 MB), as ripgrep ships its programs: -s, as the linker strips.
+# The program without its symbol table and the debug information of the libraries linked in,
+# which make up most of an unstripped static program, as ripgrep ships its programs: -s, as the
+# linker strips.
 # MSVC keeps debug information out of the program anyway, and Apple's linker ignores -s.
 function(taulukot_strip target)
   if(NOT TAULUKOT_STRIP OR MSVC OR APPLE)
