@@ -20,12 +20,13 @@ which types keys into it and reads its screen; under Wine they need a display
 (DISPLAY, or the file that --display-file names).
 
 A case that this machine cannot run (Need, below, says why) is skipped where
-the host may lack that need (MAY_LACK): it prints the reason and exits with
-status 77, which CTest counts as skipped. Elsewhere it fails: a need wrongly
-unmet must not pass for a skip. --skip reports a case skipped, for a build
-whose program cannot be run here at all. Without a CASE, every case for the
-platform runs in turn, as for a program that no build tree holds (a download,
-unpacked); the last line counts them, and the status is 1 if any failed.
+the host may lack that need (SKIPPED_WHERE_LACKING): it prints the reason and
+exits with status 77, which CTest counts as skipped. Elsewhere it fails: a need
+wrongly unmet must not pass for a skip. --skip reports a case skipped, for a
+build whose program cannot be run here at all. Without a CASE, every case for
+the platform runs in turn, as for a program that no build tree holds (a
+download, unpacked); the last line counts them, and the status is 1 if any
+failed.
 """
 
 import argparse
@@ -59,7 +60,7 @@ CONSOLE_SETTLE_SECONDS = 2.0
 class Need(Enum):
     """What a case needs of this machine beyond a program and its standard streams. Where one
     is missing, the case cannot run: it is skipped with this reason if the host may lack it
-    (MAY_LACK), and fails otherwise."""
+    (SKIPPED_WHERE_LACKING), and fails otherwise."""
 
     POSIX_HARNESS = ("pseudo-terminals, closed descriptors and a child that ignores SIGPIPE, "
                      "which this script has only on POSIX, not under Windows' own Python")
@@ -83,18 +84,20 @@ class Need(Enum):
 # nothing that its own programs need; under Wine, a Windows program's streams cannot be left
 # unopened; Windows lacks what is POSIX's; macOS lacks /dev/full, one-page pipes and a quiet
 # Ctrl-D. A host that is none of these has no rule, and may lack anything.
-POSIX_ONLY = {Need.POSIX_HARNESS, Need.DEV_FULL, Need.QUIET_EOF_KEY, Need.PIPE_SIZE,
-              Need.UNOPENED_STREAM, Need.WINE_TERMINAL}
-MAY_LACK = {
+MET_ONLY_ON_POSIX = {Need.POSIX_HARNESS, Need.DEV_FULL, Need.QUIET_EOF_KEY, Need.PIPE_SIZE,
+                     Need.UNOPENED_STREAM, Need.WINE_TERMINAL}
+SKIPPED_WHERE_LACKING = {
     ("linux", "posix"): set(),
     ("linux", "windows"): {Need.UNOPENED_STREAM},
-    ("win32", "windows"): POSIX_ONLY,
+    ("win32", "windows"): MET_ONLY_ON_POSIX,
     ("darwin", "posix"): {Need.DEV_FULL, Need.QUIET_EOF_KEY, Need.PIPE_SIZE},
 }
 
 
-def may_lack(platform):
-    return MAY_LACK.get((sys.platform, platform), set(Need))
+def skipped_where_lacking(platform):
+    """The needs that this host may lack for a program of that platform: a case that cannot run
+    for want of these alone is skipped."""
+    return SKIPPED_WHERE_LACKING.get((sys.platform, platform), set(Need))
 
 
 def needs_met(platform, console_driver, display):
@@ -157,7 +160,7 @@ def expect_equal(what, actual, expected):
     expect(difference(what, actual, expected))
 
 
-def started(command, start):
+def start_or_fail(command, start):
     """start(), which starts command; a program that cannot be started fails the case with
     one line that names it, rather than with a traceback."""
     try:
@@ -169,12 +172,40 @@ def started(command, start):
 @contextlib.contextmanager
 def running(command, **popen):
     """Starts the program and, however the case ends, leaves it not running."""
-    with started(command, lambda: subprocess.Popen(command, **popen)) as proc:
+    with start_or_fail(command, lambda: subprocess.Popen(command, **popen)) as proc:
         try:
             yield proc
         finally:
             if proc.poll() is None:
                 proc.kill()
+
+
+class HeldDescriptors:
+    """Descriptors that this script holds open: each is closed by close(), or else as the with
+    block ends, however it ends."""
+
+    def __init__(self):
+        self._held = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc_info):
+        held, self._held = self._held, []
+        for fd in held:
+            os.close(fd)
+
+    def hold(self, *fds):
+        self._held.extend(fds)
+
+    def open(self, path, flags, mode=0o777):
+        fd = os.open(path, flags, mode)
+        self.hold(fd)
+        return fd
+
+    def close(self, fd):
+        self._held.remove(fd)
+        os.close(fd)
 
 
 # --- Runs to the end: all that the program is given, and all it must give back.
@@ -221,63 +252,71 @@ class Run:
     says_failure: bool = False
 
     def __call__(self, program):
-        command, texts, timeout = program.command, program.texts, program.timeout
-        closing = []  # descriptors the program must not have at all
         with tempfile.TemporaryDirectory() as tmp:
             tmp = Path(tmp)
-            stdin, stdin_bytes = None, None
-            if self.stdin is NoInput.CLOSED:
-                closing.append(0)
-            elif self.stdin is NoInput.DIRECTORY:
-                stdin = os.open(tmp, os.O_RDONLY)
-            elif isinstance(self.stdin, FromPipe):
-                stdin_bytes = self.stdin.data  # subprocess writes them to a pipe, then closes it
-            else:
-                (tmp / "stdin").write_bytes(self.stdin.data)
-                stdin = os.open(tmp / "stdin", os.O_RDONLY)
-
-            stdout = None
-            if self.stdout is Stdout.FILE:
-                stdout = os.open(tmp / "stdout", os.O_WRONLY | os.O_CREAT, 0o600)
-            elif self.stdout is Stdout.DEV_FULL:
-                stdout = os.open("/dev/full", os.O_WRONLY)
-            elif self.stdout is Stdout.CLOSED:
-                closing.append(1)
-            else:
-                reader, stdout = os.pipe()
-                os.close(reader)
-
-            ignore_sigpipe = self.ignore_sigpipe and hasattr(signal, "SIGPIPE")
-
-            def prepare_child():
-                for fd in closing:
-                    os.close(fd)
-                if ignore_sigpipe:
-                    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
-
-            argv = command + list(self.args)
-            try:
-                done = started(argv, lambda: subprocess.run(
-                    argv, input=stdin_bytes, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                    env={**os.environ, **self.env}, timeout=timeout,
-                    preexec_fn=prepare_child if closing or ignore_sigpipe else None))
-            except subprocess.TimeoutExpired:
-                raise Failure(f"still running after {timeout} s: it waits for input it was "
-                              "never given")
-            finally:
-                for fd in (stdin, stdout):
-                    if fd is not None:
-                        os.close(fd)
-
+            with HeldDescriptors() as fds:  # closed before the output file is read back
+                finished = self._run_to_end(program, self._stdin(tmp, fds), self._stdout(tmp, fds))
             differences = [
-                difference("exit status", done.returncode, self.status),
-                difference("standard error", done.stderr,
-                           texts.failure if self.says_failure else b""),
+                difference("exit status", finished.returncode, self.status),
+                difference("standard error", finished.stderr,
+                           program.texts.failure if self.says_failure else b""),
             ]
             if self.stdout is Stdout.FILE:
                 differences.append(difference("standard output", (tmp / "stdout").read_bytes(),
-                                              texts.report))
+                                              program.texts.report))
             expect(*differences)
+
+    def _stdin(self, tmp, fds):
+        """The arguments of subprocess.run that give the program its standard input."""
+        if self.stdin is NoInput.CLOSED:
+            return {}  # the child closes it: see _prepare_child
+        if self.stdin is NoInput.DIRECTORY:
+            return {"stdin": fds.open(tmp, os.O_RDONLY)}
+        if isinstance(self.stdin, FromPipe):
+            return {"input": self.stdin.data}  # subprocess writes them to a pipe, then closes it
+        (tmp / "stdin").write_bytes(self.stdin.data)
+        return {"stdin": fds.open(tmp / "stdin", os.O_RDONLY)}
+
+    def _stdout(self, tmp, fds):
+        """The descriptor that the program is given as its standard output, if any."""
+        if self.stdout is Stdout.FILE:
+            return fds.open(tmp / "stdout", os.O_WRONLY | os.O_CREAT, 0o600)
+        if self.stdout is Stdout.DEV_FULL:
+            return fds.open("/dev/full", os.O_WRONLY)
+        if self.stdout is Stdout.CLOSED:
+            return None  # the child closes it: see _prepare_child
+        reader, writer = os.pipe()
+        fds.hold(writer)
+        os.close(reader)
+        return writer
+
+    def _prepare_child(self):
+        """What the child does before it becomes the program, or None where it need do
+        nothing: it closes the descriptors that the program must not have at all, and
+        ignores SIGPIPE where there is one to ignore."""
+        unopened = [fd for fd, closed in ((0, self.stdin is NoInput.CLOSED),
+                                          (1, self.stdout is Stdout.CLOSED)) if closed]
+        ignore_sigpipe = self.ignore_sigpipe and hasattr(signal, "SIGPIPE")
+        if not unopened and not ignore_sigpipe:
+            return None
+
+        def prepare():
+            for fd in unopened:
+                os.close(fd)
+            if ignore_sigpipe:
+                signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+        return prepare
+
+    def _run_to_end(self, program, stdin, stdout):
+        argv = program.command + list(self.args)
+        try:
+            return start_or_fail(argv, lambda: subprocess.run(
+                argv, **stdin, stdout=stdout, stderr=subprocess.PIPE,
+                env={**os.environ, **self.env}, timeout=program.timeout,
+                preexec_fn=self._prepare_child()))
+        except subprocess.TimeoutExpired:
+            raise Failure(f"still running after {program.timeout} s: it waits for input it was "
+                          "never given")
 
 
 # --- Watched runs: the program is given its input while it runs.
@@ -358,7 +397,7 @@ def send(proc, data):
 
 # What a terminal echoes of a key, where that is not the key itself: Enter starts a new
 # line, the end-of-input key shows nothing.
-ECHO = {b"\r": b"\r\n", b"\x04": b""}
+TERMINAL_ECHO = {b"\r": b"\r\n", b"\x04": b""}
 
 
 def at_terminal(keys):
@@ -374,32 +413,29 @@ def at_terminal(keys):
     see that nothing more was written."""
 
     def case(program):
-        command, texts, timeout = program.command, program.texts, program.timeout
-        master, slave = os.openpty()
-        try:
-            with running(command, stdin=slave, stdout=slave, stderr=slave,
+        timeout = program.timeout
+        with HeldDescriptors() as fds:
+            master, slave = os.openpty()
+            fds.hold(master, slave)
+            with running(program.command, stdin=slave, stdout=slave, stderr=slave,
                          start_new_session=True) as proc:
                 # All that the terminal shows is read as it comes, so that nothing is left
                 # unread when the program ends: a BSD terminal, as on macOS, may hold a closing
                 # program until its output has been read.
-                shown = Reader(master)
-                screen = texts.report.replace(b"\n", b"\r\n")  # the terminal adds CR before LF
-                expect_equal("screen before any key", shown.read(len(screen), timeout), screen)
+                terminal = Reader(master)
+                # The terminal adds CR before LF.
+                screen = program.texts.report.replace(b"\n", b"\r\n")
+                expect_equal("screen before any key", terminal.read(len(screen), timeout), screen)
                 for n, key in enumerate(keys, 1):
                     os.write(master, key)
-                    echo = ECHO.get(key, key)
-                    expect_equal(f"echo of {key!r}", shown.read(len(echo), timeout), echo)
+                    echo = TERMINAL_ECHO.get(key, key)
+                    expect_equal(f"echo of {key!r}", terminal.read(len(echo), timeout), echo)
                     if n < len(keys):
                         expect_waiting(proc.poll, f"after {key!r}")
                 expect_end(proc.poll, timeout, 0, f"after {keys[-1]!r}")
-                os.close(slave)
-                slave = None
+                fds.close(slave)
                 expect_equal("screen after the program ended",
-                             shown.read_to_end("the terminal", timeout), b"")
-        finally:
-            for fd in (master, slave):
-                if fd is not None:
-                    os.close(fd)
+                             terminal.read_to_end("the terminal", timeout), b"")
 
     return case
 
@@ -412,13 +448,13 @@ class TmuxPane:
     The pane runs the program under sh, which waits for it, writes its exit status to a file,
     prints END_MARK on a line of its own, and then holds the terminal open until the case
     kills the tmux server (or, should the case itself be killed, for ten times its time
-    limit). tmux's own record of the program cannot be relied on: under load, tmux 3.3a was
-    seen to mark the pane dead and then leave the ended program unreaped, with no status, for
-    over 20 s; and once the pane's last process has ended, tmux may close the terminal before
-    it has read all that was written to it (seen under load: END_MARK lost in 1 of 150 runs).
-    So the pane's process never ends by itself. tmux draws what the pane writes in its own
-    time, so a screen captured just after the program ended may lack its last bytes; END_MARK
-    is written after all of them, so a screen that shows it shows them all."""
+    limit). tmux's own record of the program cannot be relied on: under load, tmux may mark
+    the pane dead and leave the ended program unreaped, with no status, for longer than a
+    case waits; and once the pane's last process has ended, tmux may close the terminal
+    before it has read all that was written to it, END_MARK among it. So the pane's process
+    never ends by itself. tmux draws what the pane writes in its own time, so a screen
+    captured just after the program ended may lack its last bytes; END_MARK is written after
+    all of them, so a screen that shows it shows them all."""
 
     END_MARK = "-- taulukot ended --"
 
@@ -480,10 +516,10 @@ def in_wine_terminal(keys, echo):
     pressed. `echo` is what the console then shows below the report."""
 
     def case(program):
-        command, texts, timeout = program.command, program.texts, program.timeout
-        screen = texts_lines(texts.report)
+        timeout = program.timeout
+        screen = console_lines(program.texts.report)
         with tempfile.TemporaryDirectory() as tmp:
-            pane = TmuxPane(command, Path(tmp), timeout)
+            pane = TmuxPane(program.command, Path(tmp), timeout)
             try:
                 poll_until(lambda: pane.screen() == screen or None, timeout)
                 expect_equal("screen before any key", pane.screen(), screen)
@@ -519,75 +555,83 @@ def at_console(keys, echo):
     and so does one that reads only one character."""
 
     def case(program):
-        under_wine = os.name == "posix"  # a Windows program, so the launcher is Wine
-        *launcher, exe = program.command
-        settle = CONSOLE_SETTLE_SECONDS if under_wine else SETTLE_SECONDS
-        driver = [*launcher, os.path.abspath(program.console_driver),
-                  "--settle-ms", str(int(settle * 1000)),
-                  "--deadline-ms", str(int(program.timeout * 1000)),
-                  windows_path(REPORT_FILE, under_wine), windows_path(exe, under_wine), *keys]
-        # The driver keeps to its deadline and ends the program on every way out: this limit
-        # is for the driver itself, should it hang.
-        limit = 2 * program.timeout + settle * len(keys) + 30
-        try:
-            done = started(driver, lambda: subprocess.run(
-                driver, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit))
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the console driver itself was still running after {limit} s")
-        said = done.stdout.decode("ascii", "replace").splitlines()
-        if done.returncode != 0:
-            shown = "\n".join(f"  {line}" for line in said)
-            raise Failure(f"the console driver ended with status {done.returncode}:\n{shown}"
-                          f"{done.stderr.decode('ascii', 'replace')}")
-        report = texts_lines(program.texts.report)
+        said = console_driver_lines(program, keys)
         expected = (["screen shows the report"] + [f"after {key}: waiting" for key in keys[:-1]]
                     + [f"after {keys[-1]}: ended with status 0"])
         expect(difference("what the program did", [line for line in said if line[:1] != "|"
                                                     and line != "screen:"], expected),
                difference("the screen at the end", [line[1:] for line in said
-                                                     if line[:1] == "|"], report + echo))
+                                                     if line[:1] == "|"],
+                          console_lines(program.texts.report) + echo))
 
     return case
 
 
-def texts_lines(text):
+def console_driver_lines(program, keys):
+    """What the console driver says, line by line, once it has typed `keys` into the program
+    at a console window of its own; the case fails if the driver could not drive it so."""
+    under_wine = os.name == "posix"  # a Windows program, so the launcher is Wine
+    *launcher, exe = program.command
+    settle = CONSOLE_SETTLE_SECONDS if under_wine else SETTLE_SECONDS
+    driver = [*launcher, os.path.abspath(program.console_driver),
+              "--settle-ms", str(int(settle * 1000)),
+              "--deadline-ms", str(int(program.timeout * 1000)),
+              windows_path(REPORT_FILE, under_wine), windows_path(exe, under_wine), *keys]
+    # The driver keeps to its deadline and ends the program on every way out: this limit is
+    # for the driver itself, should it hang.
+    limit = 2 * program.timeout + settle * len(keys) + 30
+    try:
+        finished = start_or_fail(driver, lambda: subprocess.run(
+            driver, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit))
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the console driver itself was still running after {limit} s")
+    said = finished.stdout.decode("ascii", "replace").splitlines()
+    if finished.returncode != 0:
+        shown = "\n".join(f"  {line}" for line in said)
+        raise Failure(f"the console driver ended with status {finished.returncode}:\n{shown}"
+                      f"{finished.stderr.decode('ascii', 'replace')}")
+    return said
+
+
+def console_lines(text):
     """The lines of a text as a console shows them: without trailing blanks."""
     return [line.rstrip() for line in text.decode("ascii").splitlines()]
 
 
-def through_pipes(program):
-    """With a pipe on each side: the report can be read before any input is written, one
-    character with the pipe held open keeps the program waiting, and the second ends it."""
-    command, texts, timeout = program.command, program.texts, program.timeout
-    pipes = subprocess.PIPE
-    with running(command, stdin=pipes, stdout=pipes, stderr=pipes) as proc:
-        out, err = Reader(proc.stdout.fileno()), Reader(proc.stderr.fileno())
-        expect_equal("standard output before any input", out.read(len(texts.report), timeout),
-                     texts.report)
-        expect_waiting(proc.poll, "with no input yet")
-        send(proc, b"x")
-        expect_waiting(proc.poll, "after one character")
-        send(proc, b"y")
-        expect_end(proc.poll, timeout, 0, "after the second character, the pipe still open")
-        expect_equal("standard output after the report",
-                     out.read_to_end("standard output", timeout), b"")
-        expect_equal("standard error", err.read_to_end("standard error", timeout), b"")
+def through_pipes(inputs, status=0, report_lost=False):
+    """The program with a pipe on standard input, held open, and one on standard error. What
+    it says at once can be read before any input is written: the report, from a pipe on
+    standard output, or else, with standard output /dev/full, the line on standard error that
+    says the report was lost. The program still waits after each of `inputs` (the bytes
+    written, and what they are called) but the last, ends with `status` after the last, and
+    then has written nothing more."""
 
+    def case(program):
+        timeout, pipe = program.timeout, subprocess.PIPE
+        first, text, called = (("standard error", program.texts.failure, "the failure line")
+                               if report_lost else
+                               ("standard output", program.texts.report, "the report"))
+        with contextlib.ExitStack() as held:
+            stdout = held.enter_context(open("/dev/full", "wb")) if report_lost else pipe
+            proc = held.enter_context(running(program.command, stdin=pipe, stdout=stdout,
+                                              stderr=pipe))
+            readers = {name: Reader(stream.fileno()) for name, stream in
+                       (("standard output", proc.stdout), ("standard error", proc.stderr))
+                       if stream}
+            expect_equal(f"{first} before any input", readers[first].read(len(text), timeout),
+                         text)
+            expect_waiting(proc.poll, "with no input yet")
+            *earlier, (last, last_called) = inputs
+            for data, data_called in earlier:
+                send(proc, data)
+                expect_waiting(proc.poll, f"after {data_called}")
+            send(proc, last)
+            expect_end(proc.poll, timeout, status, f"after {last_called}")
+            for name, reader in readers.items():
+                expect_equal(f"{name} after {called}" if name == first else name,
+                             reader.read_to_end(name, timeout), b"")
 
-def lost_report_still_waits(program):
-    """A report that could not be written is said on standard error at once; the program
-    still waits for its two characters, and then ends with status 1."""
-    command, texts, timeout = program.command, program.texts, program.timeout
-    with open("/dev/full", "wb") as full, \
-            running(command, stdin=subprocess.PIPE, stdout=full, stderr=subprocess.PIPE) as proc:
-        err = Reader(proc.stderr.fileno())
-        expect_equal("standard error before any input", err.read(len(texts.failure), timeout),
-                     texts.failure)
-        expect_waiting(proc.poll, "with no input yet")
-        send(proc, b"\n\n")
-        expect_end(proc.poll, timeout, 1, "after two characters")
-        expect_equal("standard error after the input",
-                     err.read_to_end("standard error", timeout), b"")
+    return case
 
 
 def reader_gone_at_last_line(program):
@@ -595,34 +639,30 @@ def reader_gone_at_last_line(program):
     is filled beforehand so that the first fourteen lines fill it exactly: the last line can
     only be written once the reader has gone, and then it fails. A program that left its last
     line in the buffer past its check of the stream would lose it and still end with status 0."""
-    command, texts, timeout = program.command, program.texts, program.timeout
     import fcntl
     import termios
 
-    reader, writer = os.pipe()
-    try:
+    report, timeout = program.texts.report, program.timeout
+    with HeldDescriptors() as fds:
+        reader, writer = os.pipe()
+        fds.hold(reader, writer)
         size = fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
-        first_lines = texts.report[:texts.report.rindex(b"Taulukossa B")]
+        first_lines = report[:report.rindex(b"Taulukossa B")]
         os.write(writer, b"-" * (size - len(first_lines)))
 
         def queued():
             return struct.unpack("i", fcntl.ioctl(reader, termios.FIONREAD, b"\0" * 4))[0]
 
-        with running(command, stdin=subprocess.DEVNULL, stdout=writer, stderr=subprocess.PIPE,
+        with running(program.command, stdin=subprocess.DEVNULL, stdout=writer,
+                     stderr=subprocess.PIPE,
                      preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) as proc:
-            os.close(writer)
-            writer = None
+            fds.close(writer)
             if not poll_until(lambda: queued() == size or None, timeout):
                 raise Failure(f"the first fourteen lines did not fill the pipe: {queued()} of "
                               f"{size} bytes after {timeout} s")
-            os.close(reader)
-            reader = None
+            fds.close(reader)
             expect_end(proc.poll, timeout, 1, "after the reader went, at the last line")
-            expect_equal("standard error", proc.stderr.read(), texts.failure)
-    finally:
-        for fd in (reader, writer):
-            if fd is not None:
-                os.close(fd)
+            expect_equal("standard error", proc.stderr.read(), program.texts.failure)
 
 
 # --- The cases.
@@ -649,7 +689,7 @@ INPUTS = {
 
 LOST_REPORT = dict(status=1, says_failure=True)
 
-CONSOLE = {Need.CONSOLE_DRIVER, Need.DISPLAY}
+AT_CONSOLE = {Need.CONSOLE_DRIVER, Need.DISPLAY}
 
 CASES = {
     **{f"stdin.{via}.{name}": Case(Run(stdin=kind(data)))
@@ -675,18 +715,24 @@ CASES = {
         {Need.POSIX_HARNESS}, only="posix"),
     "stdout.reader-gone.at-last-line": Case(reader_gone_at_last_line,
                                             {Need.POSIX_HARNESS, Need.PIPE_SIZE}, only="posix"),
-    "stdout.full.still-waits": Case(lost_report_still_waits, {Need.POSIX_HARNESS, Need.DEV_FULL}),
-    "pipe.two-characters": Case(through_pipes),
+    # A report that could not be written is said at once; the program still waits for its
+    # two characters, and then ends with status 1.
+    "stdout.full.still-waits": Case(through_pipes([(b"\n\n", "two characters")], status=1,
+                                                  report_lost=True),
+                                    {Need.POSIX_HARNESS, Need.DEV_FULL}),
+    # One character, the pipe held open, keeps the program waiting; the second ends it.
+    "pipe.two-characters": Case(through_pipes(
+        [(b"x", "one character"), (b"y", "the second character, the pipe still open")])),
     "tty.two-enters": Case(at_terminal([b"\r", b"\r"]), {Need.POSIX_HARNESS}, only="posix"),
     "tty.letter-then-enter": Case(at_terminal([b"a", b"\r"]), {Need.POSIX_HARNESS},
                                   only="posix"),
     "tty.end-of-input": Case(at_terminal([b"\x04"]), {Need.POSIX_HARNESS, Need.QUIET_EOF_KEY},
                              only="posix"),
-    "console.two-enters": Case(at_console(["Enter", "Enter"], []), CONSOLE, only="windows"),
-    "console.letter-then-enter": Case(at_console(["a", "Enter"], ["a"]), CONSOLE,
+    "console.two-enters": Case(at_console(["Enter", "Enter"], []), AT_CONSOLE, only="windows"),
+    "console.letter-then-enter": Case(at_console(["a", "Enter"], ["a"]), AT_CONSOLE,
                                       only="windows"),
     # Ctrl-Z then Enter is end of input at a Windows console, and the console shows it as ^Z.
-    "console.ctrl-z-then-enter": Case(at_console(["Ctrl-Z", "Enter"], ["^Z"]), CONSOLE,
+    "console.ctrl-z-then-enter": Case(at_console(["Ctrl-Z", "Enter"], ["^Z"]), AT_CONSOLE,
                                       only="windows"),
     # Left out here: Ctrl-Z, which Wine's terminal console drops, and a letter then Enter,
     # which the console.* cases check at Windows' own console.
@@ -699,7 +745,10 @@ def case_names(platform):
     return [name for name, case in CASES.items() if case.only in (None, platform)]
 
 
-def main():
+def parse_command_line():
+    """The options, and the command that runs the program. As argparse does, it exits with
+    status 2 on a command line that names a case the platform lacks, gives no program to run,
+    or asks for a skip but names no case."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--platform", choices=("posix", "windows"), default="posix")
     parser.add_argument("--timeout", type=float, default=10.0,
@@ -714,17 +763,21 @@ def main():
                              "(by default, DISPLAY)")
     parser.add_argument("case", nargs="?")
     argv = sys.argv[1:]
-    split = argv.index("--") if "--" in argv else len(argv)
-    args, command = parser.parse_args(argv[:split]), argv[split + 1:]
-
+    dashes = argv.index("--") if "--" in argv else len(argv)
+    args, command = parser.parse_args(argv[:dashes]), argv[dashes + 1:]
     if args.list:
-        print("\n".join(case_names(args.platform)))
-        return 0
+        return args, command
     if args.case is not None and args.case not in case_names(args.platform):
         parser.error(f"{args.case!r} is not a case for a {args.platform} program; "
                      "--list lists them")
     if not command and not args.skip:
         parser.error("give the program to run after the case: [CASE] -- COMMAND...")
+    if args.case is None and args.skip:
+        parser.error("--skip reports one case as skipped: name it")
+    return args, command
+
+
+def program_under_test(args, command):
     newline = b"\r\n" if args.platform == "windows" else b"\n"
     display = os.environ.get("DISPLAY")
     if args.display_file and Path(args.display_file).is_file():
@@ -733,23 +786,29 @@ def main():
         # Every program of a Wine prefix shares one desktop process, which stays on the display
         # that it first met: so every case gives Wine the same one.
         os.environ["DISPLAY"] = display
-    program = Program(command, Texts(REPORT.replace(b"\n", newline),
-                                     FAILURE_LINE.replace(b"\n", newline)),
-                      args.timeout, args.console_driver, display)
-    if args.case is None:
-        if args.skip:
-            parser.error("--skip reports one case as skipped: name it")
-        results = [run_case(name, program, args) for name in case_names(args.platform)]
-        print(f"{results.count(0)} passed, {results.count(1)} failed, "
-              f"{results.count(SKIPPED)} skipped")
-        return 1 if 1 in results else 0
-    return run_case(args.case, program, args)
+    return Program(command, Texts(REPORT.replace(b"\n", newline),
+                                  FAILURE_LINE.replace(b"\n", newline)),
+                   args.timeout, args.console_driver, display)
+
+
+def main():
+    args, command = parse_command_line()
+    if args.list:
+        print("\n".join(case_names(args.platform)))
+        return 0
+    program = program_under_test(args, command)
+    if args.case is not None:
+        return run_case(args.case, program, args)
+    results = [run_case(name, program, args) for name in case_names(args.platform)]
+    print(f"{results.count(0)} passed, {results.count(1)} failed, "
+          f"{results.count(SKIPPED)} skipped")
+    return 1 if 1 in results else 0
 
 
 def run_case(name, program, args):
     """Runs one case and says how it went: 0 passed, 1 failed, SKIPPED. A case that cannot run
-    here is skipped only where the host may lack what it needs (MAY_LACK); elsewhere it fails,
-    so that a need wrongly unmet does not turn cases into skips."""
+    here is skipped only where the host may lack what it needs (SKIPPED_WHERE_LACKING);
+    elsewhere it fails, so that a need wrongly unmet does not turn cases into skips."""
     case = CASES[name]
     met = needs_met(args.platform, program.console_driver, program.display)
     unmet = [need for need in Need if need in case.needs - met]
@@ -758,7 +817,7 @@ def run_case(name, program, args):
         return SKIPPED
     if unmet:
         reasons = "; ".join(f"it needs {need.value}" for need in unmet)
-        if set(unmet) <= may_lack(args.platform):
+        if set(unmet) <= skipped_where_lacking(args.platform):
             print(f"{name}: skipped: {reasons}", flush=True)
             return SKIPPED
         print(f"{name}: cannot run, though it should on {sys.platform} for a {args.platform} "
