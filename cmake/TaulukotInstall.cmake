@@ -34,6 +34,16 @@ elseif(NOT APPLE)  # on macOS the notices say that nothing is linked in
     "written on Debian, from its packages, where the linker lists what it linked (GNU ld)")
 endif()
 
+# The manual page, taulukot(1): where man finds it, under share/man/man1, or beside the program
+# in a download (the release presets).
+set(man OFF)
+if(NOT WIN32)
+  set(TAULUKOT_INSTALL_MAN1DIR "${CMAKE_INSTALL_MANDIR}/man1" CACHE STRING
+    "Where cmake --install puts the manual page, taulukot.1")
+  install(FILES doc/taulukot.1 DESTINATION "${TAULUKOT_INSTALL_MAN1DIR}")
+  cmake_path(COMPARE "${TAULUKOT_INSTALL_MAN1DIR}" EQUAL "${CMAKE_INSTALL_DOCDIR}" man)
+endif()
+
 get_target_property(link_mode taulukot TAULUKOT_LINK_MODE)
 set(relink OFF)
 if(link_mode MATCHES "-static-pie")
@@ -49,7 +59,7 @@ else()
 endif()
 include(TaulukotTexts)
 taulukot_write_texts("${PROJECT_BINARY_DIR}" ${platform} "${CMAKE_INSTALL_BINDIR}"
-  "${CMAKE_INSTALL_DOCDIR}" ${notices} ${relink} "${PROJECT_VERSION}" "${TAULUKOT_TARGET}")
+  "${CMAKE_INSTALL_DOCDIR}" ${notices} ${relink} ${man} "${PROJECT_VERSION}" "${TAULUKOT_TARGET}")
 if(APPLE)
   install(FILES "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt"
     DESTINATION "${CMAKE_INSTALL_DOCDIR}")

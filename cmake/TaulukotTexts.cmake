@@ -3,7 +3,7 @@
 # cmake/TaulukotInstall.cmake calls taulukot_write_texts(); it also runs as a script, each
 # argument a -D variable of the same name, upper-cased (release/check-pack-macos does so):
 #   cmake -DOUT_DIR=DIR -DPLATFORM=macos -DBINDIR=. -DDOCDIR=. -DNOTICES=OFF -DRELINK=OFF
-#     -DVERSION=1.0.0 -DTARGET=macos-universal -P cmake/TaulukotTexts.cmake
+#     -DMAN=ON -DVERSION=1.0.0 -DTARGET=macos-universal -P cmake/TaulukotTexts.cmake
 set(taulukot_docs "${CMAKE_CURRENT_LIST_DIR}/../doc")
 set(taulukot_license "${CMAKE_CURRENT_LIST_DIR}/../LICENSE.txt")
 
@@ -48,8 +48,12 @@ and type its path, or only taulukot where that folder is on your PATH:
 endfunction()
 
 # The list of what else is installed beside README.txt.
-function(taulukot_readme_files platform notices relink out)
+function(taulukot_readme_files platform notices relink man out)
   set(text "LICENSE.txt              the terms of taulukot itself, the MIT licence")
+  if(man)
+    string(APPEND text "
+taulukot.1               its manual page: man ./taulukot.1")
+  endif()
   if(platform STREQUAL "macos")
     string(APPEND text "
 THIRD-PARTY-NOTICES.txt  what is linked into the program: no library's code,
@@ -95,8 +99,9 @@ endfunction()
 
 # PLATFORM: linux, windows or macos. BINDIR, DOCDIR: the install folders of the program and of
 # its texts. NOTICES: the notices of the linked libraries are installed. RELINK: the relink
-# kit is installed. VERSION, TARGET: the placeholders of every template.
-function(taulukot_write_texts out_dir platform bindir docdir notices relink VERSION TARGET)
+# kit is installed. MAN: the manual page is installed beside the texts. VERSION, TARGET: the
+# placeholders of every template.
+function(taulukot_write_texts out_dir platform bindir docdir notices relink man VERSION TARGET)
   set(program taulukot)
   if(platform STREQUAL "windows")
     set(program taulukot.exe)
@@ -112,7 +117,7 @@ function(taulukot_write_texts out_dir platform bindir docdir notices relink VERS
     string(REPLACE "/" "\\" program_from_docs "${program_from_docs}")
   endif()
   taulukot_readme_run(${platform} "${bindir}" "${program_from_docs}" ${beside} README_RUN)
-  taulukot_readme_files(${platform} ${notices} ${relink} README_FILES)
+  taulukot_readme_files(${platform} ${notices} ${relink} ${man} README_FILES)
   # Only a download (the program beside its texts) comes from a release page.
   set(README_ORIGIN "")
   if(beside AND NOT platform STREQUAL "windows")
@@ -143,5 +148,5 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   taulukot_write_texts("${OUT_DIR}" "${PLATFORM}" "${BINDIR}" "${DOCDIR}" "${NOTICES}"
-    "${RELINK}" "${VERSION}" "${TARGET}")
+    "${RELINK}" "${MAN}" "${VERSION}" "${TARGET}")
 endif()

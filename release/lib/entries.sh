@@ -68,6 +68,7 @@ check_entries() {
     echo "- THIRD-PARTY-NOTICES.txt"
     [[ $target == macos-* ]] || echo "d licenses/"  # nothing is linked into the macOS program
     echo "- $program"
+    [[ $target == windows-* ]] || echo "- taulukot.1"
     if [[ $target == linux-* ]]; then
       echo "d relink/"
       echo "- relink/relink.sh"
