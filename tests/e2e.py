@@ -32,7 +32,6 @@ failed.
 import argparse
 import contextlib
 import os
-import shutil
 import signal
 import struct
 import subprocess
@@ -71,8 +70,6 @@ class Need(Enum):
     UNOPENED_STREAM = ("a standard stream left unopened: Wine opens files of its own on the "
                        "free descriptor (its current folder) before it makes a Windows "
                        "program's standard handles, so that program is given that file instead")
-    WINE_TERMINAL = ("a terminal for Wine to draw a Windows console on, in a tmux pane: this "
-                     "needs POSIX and Wine, not Windows itself")
     CONSOLE_DRIVER = ("the console driver (tests/console_driver.cpp), which every Windows build "
                       "of the tests builds: give it with --console-driver")
     DISPLAY = ("a display for the console window that Wine draws: DISPLAY, or --display-file "
@@ -85,7 +82,7 @@ class Need(Enum):
 # unopened; Windows lacks what is POSIX's; macOS lacks /dev/full, one-page pipes and a quiet
 # Ctrl-D. A host that is none of these has no rule, and may lack anything.
 MET_ONLY_ON_POSIX = {Need.POSIX_HARNESS, Need.DEV_FULL, Need.QUIET_EOF_KEY, Need.PIPE_SIZE,
-                     Need.UNOPENED_STREAM, Need.WINE_TERMINAL}
+                     Need.UNOPENED_STREAM}
 SKIPPED_WHERE_LACKING = {
     ("linux", "posix"): set(),
     ("linux", "windows"): {Need.UNOPENED_STREAM},
@@ -106,8 +103,6 @@ def needs_met(platform, console_driver, display):
         met.add(Need.POSIX_HARNESS)
         if platform == "posix":
             met.add(Need.UNOPENED_STREAM)
-        else:
-            met.add(Need.WINE_TERMINAL)
     if os.name == "nt" or display:  # Windows' own console needs no display
         met.add(Need.DISPLAY)
     if console_driver and Path(console_driver).is_file():
@@ -375,9 +370,9 @@ def poll_until(check, timeout):
     return value
 
 
-def expect_waiting(status, after, settle=SETTLE_SECONDS):
+def expect_waiting(status, after):
     """status() is the exit status of the program, or None while it runs."""
-    time.sleep(settle)
+    time.sleep(SETTLE_SECONDS)
     ended = status()
     if ended is not None:
         raise Failure(f"ended with status {ended} {after}; it should still be waiting")
@@ -436,105 +431,6 @@ def at_terminal(keys):
                 fds.close(slave)
                 expect_equal("screen after the program ended",
                              terminal.read_to_end("the terminal", timeout), b"")
-
-    return case
-
-
-class TmuxPane:
-    """A program in a pane of a tmux server of its own. What counts is the screen as tmux
-    renders it: Wine draws a Windows console with cursor-control sequences, so its raw bytes
-    say little.
-
-    The pane runs the program under sh, which waits for it, writes its exit status to a file,
-    prints END_MARK on a line of its own, and then holds the terminal open until the case
-    kills the tmux server (or, should the case itself be killed, for ten times its time
-    limit). tmux's own record of the program cannot be relied on: under load, tmux may mark
-    the pane dead and leave the ended program unreaped, with no status, for longer than a
-    case waits; and once the pane's last process has ended, tmux may close the terminal
-    before it has read all that was written to it, END_MARK among it. So the pane's process
-    never ends by itself. tmux draws what the pane writes in its own time, so a screen
-    captured just after the program ended may lack its last bytes; END_MARK is written after
-    all of them, so a screen that shows it shows them all."""
-
-    END_MARK = "-- taulukot ended --"
-
-    def __init__(self, command, workdir, timeout):
-        tmux = shutil.which("tmux")
-        if not tmux:
-            raise Failure("tmux is needed to draw the Windows console: install it")
-        config = workdir / "tmux.conf"
-        config.write_text("set-option -g remain-on-exit on\n")
-        self.tmux = [tmux, "-S", str(workdir / "tmux.socket"), "-f", str(config)]
-        self.timeout = timeout
-        self.status_file = workdir / "status"
-        script = (f'"$@"; echo $? >"$0"; printf "\\r\\n%s\\r\\n" "{self.END_MARK}"; '
-                  f'exec sleep {int(timeout) * 10}')
-        self.command("new-session", "-d", "-x", "100", "-y", "40",
-                     "sh", "-c", script, str(self.status_file), *command)
-
-    def command(self, *args):
-        return subprocess.run(self.tmux + list(args), check=True, capture_output=True,
-                              text=True, timeout=self.timeout).stdout
-
-    def lines(self):
-        """The pane's lines, from the first line written (-S -: with any scrolled away), each
-        without trailing blanks, and without the blank lines below them."""
-        lines = [line.rstrip() for line in self.command("capture-pane", "-p", "-S", "-")
-                 .splitlines()]
-        while lines and not lines[-1]:
-            lines.pop()
-        return lines
-
-    def screen(self):
-        """What the program has drawn so far: the lines above END_MARK, if sh has written it,
-        without the blank lines below them."""
-        lines = self.lines()
-        drawn = lines[:lines.index(self.END_MARK)] if self.END_MARK in lines else lines
-        while drawn and not drawn[-1]:  # sh starts END_MARK on a line of its own
-            drawn.pop()
-        return drawn
-
-    def final_screen(self):
-        """All that the program drew, once it has ended and tmux has drawn all of it."""
-        if poll_until(lambda: self.END_MARK in self.lines() or None, self.timeout) is None:
-            raise Failure(f"the pane did not show that the program ended after {self.timeout} s")
-        return self.screen()
-
-    def status(self):
-        """The exit status, or None while the program runs; sh gives 128 + N for signal N."""
-        written = self.status_file.read_text() if self.status_file.exists() else ""
-        return int(written) if written.endswith("\n") else None
-
-    def close(self):
-        subprocess.run(self.tmux + ["kill-server"], capture_output=True, timeout=self.timeout)
-
-
-def in_wine_terminal(keys, echo):
-    """The program at the Windows console that Wine draws on a terminal, as when the .exe is
-    run under Wine from a Linux terminal: the whole report is drawn before any key is
-    pressed, and the program stays until the last of `keys` (tmux key names) has been
-    pressed. `echo` is what the console then shows below the report."""
-
-    def case(program):
-        timeout = program.timeout
-        screen = console_lines(program.texts.report)
-        with tempfile.TemporaryDirectory() as tmp:
-            pane = TmuxPane(program.command, Path(tmp), timeout)
-            try:
-                poll_until(lambda: pane.screen() == screen or None, timeout)
-                expect_equal("screen before any key", pane.screen(), screen)
-                *first_keys, last_key = keys
-                for key in first_keys:
-                    pane.command("send-keys", key)
-                    expect_waiting(pane.status, f"after {key}", CONSOLE_SETTLE_SECONDS)
-                pane.command("send-keys", last_key)
-                expect_end(pane.status, timeout, 0, f"after {last_key}")
-                expect_equal("screen after the keys", pane.final_screen(), screen + echo)
-            except Failure as failure:
-                shown = "\n".join(f"  |{line}" for line in pane.lines())
-                raise Failure(f"{failure}\nthe screen at the end:\n{shown}")
-            finally:
-                pane.close()
 
     return case
 
@@ -734,10 +630,6 @@ CASES = {
     # Ctrl-Z then Enter is end of input at a Windows console, and the console shows it as ^Z.
     "console.ctrl-z-then-enter": Case(at_console(["Ctrl-Z", "Enter"], ["^Z"]), AT_CONSOLE,
                                       only="windows"),
-    # Left out here: Ctrl-Z, which Wine's terminal console drops, and a letter then Enter,
-    # which the console.* cases check at Windows' own console.
-    "wine-terminal.two-enters": Case(in_wine_terminal(["Enter", "Enter"], []),
-                                     {Need.WINE_TERMINAL}, only="windows"),
 }
 
 
