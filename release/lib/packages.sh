@@ -9,7 +9,7 @@ packages() {
   for kind in "$@"; do
     case $kind in
       build) echo cmake ninja-build g++ python3 ;;
-      cross) echo g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 tmux xvfb ;;
+      cross) echo g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 xvfb ;;
       pack) echo zip unzip jq ;;
       fetch) echo curl jq devscripts debian-keyring ;;
       *) fail "no such kind of packages: $kind" ;;
