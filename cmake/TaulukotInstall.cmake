@@ -73,6 +73,8 @@ if(relink)
   if(NOT strip)
     set(strip "")
   endif()
+  # The toolchain's own link options: the AArch64 one's name the folders of its libraries.
+  string(STRIP "${CMAKE_EXE_LINKER_FLAGS}" link_flags)
   configure_file(doc/relink.sh.in relink.sh @ONLY)
   install(PROGRAMS "${PROJECT_BINARY_DIR}/relink.sh" DESTINATION "${CMAKE_INSTALL_DOCDIR}/relink")
   install(FILES $<TARGET_OBJECTS:taulukot> DESTINATION "${CMAKE_INSTALL_DOCDIR}/relink"

@@ -2,24 +2,65 @@
 #   source "$root/cmake/shell/linked.sh"   (after common.sh)
 # shellcheck shell=bash
 
-# package_of FILE: the Debian package that holds a file (or a program on the PATH).
+# package_of FILE [ARCH]: the Debian package that holds a file (or a program on the PATH), as
+# NAME:ARCH (libc6-dev:arm64, cmake:amd64, libc6-dev-arm64-cross:all): where dpkg has packages
+# of more than one architecture installed, a bare name can stand for two. A file that the
+# instances of a package share (the headers of libc6-dev:amd64 and libc6-dev:arm64) is named
+# with the instance of ARCH (the machine's own, by default), or else with the first one dpkg names.
 package_of() {
-  local file=$1
+  local file=$1 held
   [[ $file == /* ]] || file=$(command -v "$file")
-  file=$(readlink -f "$file")
-  # dpkg names the files of Debian's merged /usr by their older paths (/bin/tar) too.
-  { dpkg -S "$file" 2>/dev/null || dpkg -S "${file#/usr}"; } | head -1 | cut -d: -f1
+  held=$(readlink -f "$file" | packages_of "${2:-}") || return 1
+  echo "${held%% *}"
 }
 
-# version_of PACKAGE: its installed version; fails, saying so, where there is none. Assign it
-# before writing it (v=$(version_of P)): a failure inside an argument would stop nothing.
+# packages_of [ARCH]: for each file read, one absolute real path a line, "PACKAGE FILE", the
+# package as package_of names it, all with one dpkg -S; fails naming a file that none holds.
+packages_of() {
+  local arch=${1:-} files owners bare arches=""
+  [ -n "$arch" ] || arch=$(dpkg --print-architecture)
+  mapfile -t files
+  [ ${#files[@]} -gt 0 ] || return 0
+  # dpkg names the files of Debian's merged /usr by their older paths (/bin/tar) too. It writes
+  # "NAME[:ARCH], NAME[:ARCH]: PATH" a line, qualifying just a package that several
+  # architectures share; the others are looked up for theirs.
+  owners=$(dpkg -S "${files[@]}" "${files[@]#/usr}" 2>/dev/null | grep -v '^diversion by ') || true
+  mapfile -t bare < <(awk -F': /' '{ n = split($1, p, ", ")
+    for (i = 1; i <= n; i++) if (p[i] !~ /:/) print p[i] }' <<<"$owners" | sort -u)
+  # shellcheck disable=SC2016 # dpkg-query's fields
+  [ ${#bare[@]} -eq 0 ] || arches=$(dpkg-query -W -f='${Package} ${Architecture}\n' "${bare[@]}")
+  printf '%s\n' "${files[@]}" | awk -v arch="$arch" -v who="${script_name:-${0##*/}}" '
+    FILENAME == ARGV[1] { qualified[$1] = $1 ":" $2; next }
+    FILENAME == ARGV[2] { i = index($0, ": /"); held[substr($0, i + 2)] = substr($0, 1, i - 1); next }
+    {
+      h = held[$0]
+      if (h == "" && substr($0, 1, 5) == "/usr/") h = held[substr($0, 5)]
+      if (h == "") { print who ": no package holds " $0 > "/dev/stderr"; missing = 1; next }
+      n = split(h, instances, ", "); pick = ""
+      for (k = 1; k <= n; k++) {
+        q = (instances[k] ~ /:/) ? instances[k] : qualified[instances[k]]
+        if (pick == "") pick = q
+        if (q ~ (":" arch "$")) { pick = q; break }
+      }
+      print pick, $0
+    }
+    END { exit missing }' <(echo "$arches") <(echo "$owners") -
+}
+
+# version_of PACKAGE: its installed version; fails, saying so, where there is none, or where
+# PACKAGE, a bare name, stands for the packages of two architectures (NAME:ARCH names one). Assign
+# it before writing it (v=$(version_of P)): a failure inside an argument would stop nothing.
 version_of() {
-  local version=""
-  if ! version=$(dpkg-query -W -f='${Version}' "$1" 2>/dev/null) || [ -z "$version" ]; then
+  local versions
+  versions=$(dpkg-query -W -f='${Version}\n' "$1" 2>/dev/null | sed '/^$/d') || versions=""
+  if [ -z "$versions" ]; then
     echo "${script_name:-${0##*/}}: dpkg knows no installed version of $1" >&2
     return 1
+  elif [ "$(wc -l <<<"$versions")" -gt 1 ]; then
+    echo "${script_name:-${0##*/}}: $1 names installed packages of more than one architecture" >&2
+    return 1
   fi
-  echo "$version"
+  echo "$versions"
 }
 
 # linked_files BUILD: the files that the linker took from the toolchain for the program, from
@@ -36,16 +77,17 @@ linked_files() {
 
 # linked_packages BUILD: the Debian packages that the program was linked from.
 linked_packages() {
-  local files file
+  local files
   files=$(linked_files "$1")
   [ -n "$files" ] || fail "the linker named no file that it linked ($1/taulukot-link-inputs.d)"
-  while read -r file; do package_of "$file"; done <<<"$files" | sort -u
+  packages_of <<<"$files" | cut -d" " -f1 | sort -u
 }
 
 # library_of PACKAGE: the library, as the notices name their paragraphs (glibc, gcc-runtime or
-# mingw-w64), that a package linked from holds; fails for one that no paragraph covers.
+# mingw-w64), that a package linked from (NAME:ARCH, or NAME) holds; fails for one that no
+# paragraph covers.
 library_of() {
-  case $1 in
+  case ${1%:*} in
     libc6-dev | libc6-dev-*-cross) echo glibc ;;
     libstdc++-*-dev* | libgcc-*-dev* | g++-mingw-w64-* | gcc-mingw-w64-*) echo gcc-runtime ;;
     mingw-w64-*-dev) echo mingw-w64 ;;

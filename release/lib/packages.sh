@@ -4,30 +4,59 @@
 # packages KIND...: the packages of each kind.
 #   build   build and test the program     cross   the AArch64 and Windows builds, run here
 #   pack    pack the downloads              fetch   fetch and check Debian source packages
+#   linked  those whose libraries are linked into the downloads
+# The AArch64 program takes glibc, libstdc++ and libgcc from Debian's own arm64 packages, which
+# its security updates rebuild, and not from the cross compiler's copies, which lag behind
+# (cmake/aarch64-linux-gnu.cmake).
 packages() {
   local kind
   for kind in "$@"; do
     case $kind in
       build) echo cmake ninja-build g++ python3 ;;
-      cross) echo g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 xvfb ;;
+      cross) echo g++-aarch64-linux-gnu qemu-user libc6-dev:arm64 libstdc++-12-dev:arm64 \
+        libgcc-12-dev:arm64 g++-mingw-w64-x86-64-posix wine64 xvfb ;;
       pack) echo zip unzip jq ;;
       fetch) echo curl jq devscripts debian-keyring ;;
+      linked) echo libc6-dev:amd64 libc6-dev:arm64 libstdc++-12-dev:amd64 \
+        libstdc++-12-dev:arm64 libgcc-12-dev:amd64 libgcc-12-dev:arm64 mingw-w64-x86-64-dev \
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ;;
       *) fail "no such kind of packages: $kind" ;;
     esac
   done
 }
 
 # install_missing PACKAGE...: installs those that the machine lacks (as root, with apt-get),
-# and says which.
+# and says which. A package of another architecture than the machine's (libc6-dev:arm64) needs
+# that architecture added to dpkg's first, for apt-get update to fetch its lists.
 install_missing() {
-  local package missing=()
+  local package missing=() arch
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$package")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "installing: ${missing[*]}"
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+    if [ "$arch" != all ] && [ "$arch" != "$(dpkg --print-architecture)" ] &&
+      ! dpkg --print-foreign-architectures | grep -qxF "$arch"; then
+      echo "adding the architecture $arch to dpkg's"
+      dpkg --add-architecture "$arch"
+    fi
+  done
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
     >/dev/null
+}
+
+# upgrade_linked: brings the packages whose libraries are linked into the downloads (packages
+# linked) up to the archive's current versions, security updates included, as a release made
+# now would carry them, so that CI tests that. Those not installed are left out.
+upgrade_linked() {
+  local wanted
+  read -r -a wanted <<<"$(packages linked | xargs)"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends --only-upgrade \
+    "${wanted[@]}" >/dev/null
+  dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' "${wanted[@]}" 2>/dev/null |
+    sed 's/^/up to date: /' || true  # those installed
 }

@@ -8,8 +8,9 @@ dsc_files() {
 }
 
 # library_sources TARGET...: the Debian source packages of the GNU C Library that each
-# release-TARGET build carries, as "PACKAGE (= VERSION)" a line: the package's own source and,
-# for a cross library, the glibc that it was built from (its Built-Using).
+# release-TARGET build carries, as "PACKAGE (= VERSION)" a line: the package's own source (glibc,
+# for libc6-dev:amd64 and libc6-dev:arm64 alike) and, for a cross library
+# (libc6-dev-arm64-cross:all), the glibc that it was built from (its Built-Using).
 library_sources() {
   local target package
   for target in "$@"; do
