@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # How much more it costs to start and run taulukot than an empty C program
 # (int main(void) { return 0; }, built with the C compiler's default flags), measured side by
 # side in one run: instructions (valgrind's callgrind), wall time (hyperfine, no shell between)

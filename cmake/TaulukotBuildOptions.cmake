@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # Warnings, sanitizers, static linking and reproducible output for the program's target.
 
 function(taulukot_add_warnings target)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # What cmake --install and CPack install beside the program, in its documentation folder (which
 # the release presets make the program's own folder, as a download has it):
 # - README.txt, for the person who runs it, which names only what is installed with it;

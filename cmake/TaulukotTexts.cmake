@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # The texts that go beside the program, into OUT_DIR: README.txt, for the person who runs it,
 # naming only what is installed with it, LICENSE.txt and, for macOS, THIRD-PARTY-NOTICES.txt.
 # cmake/TaulukotInstall.cmake calls taulukot_write_texts(); it also runs as a script, each

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # Cross-builds taulukot for 64-bit Arm Linux (Debian: g++-aarch64-linux-gnu) and runs its tests
 # under qemu-user (Debian: qemu-user), where that is installed:
 #   cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake

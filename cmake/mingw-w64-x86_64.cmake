@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # Cross-builds taulukot.exe for 64-bit Windows with MinGW-w64 (Debian: g++-mingw-w64-x86-64-posix)
 # and runs its tests under Wine (Debian: wine64), where Wine is installed:
 #   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake

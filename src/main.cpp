@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the taulukot authors
 #include <array>
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 """Checks that a Windows build of taulukot is a console program that runs on its own.
 
     check_exe.py PROGRAM.exe

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # Checks that an ELF program is linked the way configure said it would be, with readelf:
 #   cmake -DREADELF=readelf -DPROGRAM=taulukot "-DMODE=-static-pie ..." -P check_link_mode.cmake
 execute_process(COMMAND "${READELF}" --file-header --program-headers --dynamic "${PROGRAM}"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the taulukot authors
 // Drives a console program at a Windows console, the way Windows itself drives one: it starts
 // the program with a console of its own, as a double-click does, types key events into that
 // console's input, and reads its screen. No terminal emulator stands between: what is checked

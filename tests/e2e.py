@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 """End-to-end tests of taulukot.
 
 Each case runs the built program as a child process, the way a user does, and

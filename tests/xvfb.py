@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 """Starts and stops a virtual X display (Xvfb) for the console windows that Wine draws in the
 cases of a Windows program, one display for the whole suite: Wine's desktop process, shared
 by every program of a Wine prefix, stays on the display that it first met.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # Helpers that every script of the project sources:   source "$root/cmake/shell/common.sh"
 # shellcheck shell=bash
 

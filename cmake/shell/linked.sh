@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # What the linker linked into the program, and the Debian packages that it came from:
 #   source "$root/cmake/shell/linked.sh"   (after common.sh)
 # shellcheck shell=bash

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # Packing a download, and checking what it holds:   source "$root/release/lib/download.sh"
 # shellcheck shell=bash
 

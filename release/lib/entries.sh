@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # The entries of a download's archive:   source "$root/release/lib/entries.sh"   (after common.sh)
 # shellcheck shell=bash
 

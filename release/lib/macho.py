@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 """Checks that a file is one universal Mach-O program for arm64 and x86_64, each slice a
 64-bit Mach-O that carries a code signature:   python3 release/lib/macho.py PROGRAM
 Read by hand since no Mach-O reader (lipo, otool, codesign) runs on Linux."""

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # The Debian packages that each kind of work needs:   source "$root/release/lib/packages.sh"
 # shellcheck shell=bash
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # The presets that the release builds:   source "$root/release/lib/presets.sh"
 # shellcheck shell=bash
 

@@ -1,9 +1,10 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 """The CycloneDX 1.6 SBOM of one download, from records that release/write-sbom reads from the
-record of the link with the notices' own helpers: package NAME LIBRARY VERSION, compiler NAME
-VERSION (of the program's own code), system NAME SUPPLIER TEXT (loaded, not carried) and
-property NAME VALUE, one a line, split by tabs. dpkg gives each package's architecture, source
-and Built-Using (NAME may be NAME:ARCH). sbom.py bom TARGET VERSION COMMIT EPOCH SHA256 LICENCE
-<RECORDS (LICENCE an SPDX expression), or sbom.py components <RECORDS (for check-current)."""
+record of the link with the notices' own helpers, one a line, split by tabs: package NAME
+LIBRARY VERSION, compiler NAME VERSION (of the program's own code), system NAME SUPPLIER TEXT
+(loaded, not carried), property NAME VALUE. dpkg gives each package's architecture, source and
+Built-Using. sbom.py bom TARGET VERSION COMMIT EPOCH SHA256 LICENCE <RECORDS, or components."""
 import json
 import re
 import subprocess
@@ -13,8 +14,8 @@ import urllib.parse
 import uuid
 
 DEBIAN = {"name": "Debian", "url": ["https://www.debian.org/"]}
-# Each library: its upstream name, its CPE's vendor:product (None: NVD's could not be confirmed),
-# its licence (None: from its Debian copyright file), the Debian source of its code, what it is.
+# Each library: upstream name, CPE vendor:product (None: unconfirmed), licence (None: from its
+# Debian copyright file), the Debian source of its code, what it is.
 LIBRARIES = {
     "glibc": ("glibc", "gnu:glibc", "LGPL-2.1-or-later", r"glibc", "the GNU C Library"),
     "gcc-runtime": ("gcc", "gnu:gcc", "GPL-3.0-or-later WITH GCC-exception-3.1", r"gcc-[0-9]+",
@@ -102,8 +103,8 @@ def properties(facts):  # each named in the project's own namespace
 
 def read_records():
     records = [line.rstrip("\n").split("\t") for line in sys.stdin if line.strip()]
-    wrong = [r for r in records if {"package": 4, "compiler": 3, "system": 4,
-                                     "property": 3}.get(r[0]) != len(r)]
+    fields = {"package": 4, "compiler": 3, "system": 4, "property": 3}
+    wrong = [r for r in records if fields.get(r[0]) != len(r)]
     return records if not wrong else fail(f"not records: {wrong}")
 
 
@@ -129,8 +130,7 @@ def bom(records, target, version, commit, epoch, sha256, licence):
                "description": f"taulukot {version} for {target}",
                "hashes": [{"alg": "SHA-256", "content": sha256}],
                "licenses": [{"expression": licence}], "purl": purl, "properties": properties(facts)}
-    # From the commit, the target and the program: two builds of one program give one BOM.
-    serial = uuid.uuid5(uuid.NAMESPACE_URL, f"taulukot:{commit}:{target}:{sha256}")
+    serial = uuid.uuid5(uuid.NAMESPACE_URL, f"taulukot:{commit}:{target}:{sha256}")  # reproducible
     return {"$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json", "bomFormat": "CycloneDX",
             "specVersion": "1.6", "serialNumber": f"urn:uuid:{serial}", "version": 1,
             "metadata": {"timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(epoch))),

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the taulukot authors
 # Debian source packages:   source "$root/release/lib/sources.sh"   (after cmake/shell/*.sh)
 # shellcheck shell=bash
 
