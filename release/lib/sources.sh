@@ -24,3 +24,28 @@ library_sources() {
     done
   done | sort -u
 }
+
+# private_apt FOLDER TYPE...: sets the array apt to the options of an apt of its own, with its
+# lists and cache in FOLDER, whose sources are the machine's own archives, in whichever form it
+# keeps them (the one-line form of sources.list and *.list, as an installed Debian 12 has, or
+# the deb822 form of *.sources, as the debian:12 image has), each turned to the TYPEs given
+# (deb, deb-src). It fails where the machine names no archive.
+private_apt() {
+  local folder=$1 list line type
+  shift
+  mkdir -p "$folder/sources.list.d" "$folder/lists/partial" "$folder/cache/archives/partial"
+  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ ! -f "$list" ] || sed -n 's/^[[:space:]]*deb[[:space:]]\+//p' "$list"
+  done | while read -r line; do
+    for type in "$@"; do echo "$type $line"; done
+  done >"$folder/sources.list"
+  for list in /etc/apt/sources.list.d/*.sources; do
+    [ ! -f "$list" ] || sed "s/^Types:.*\$/Types: $*/" "$list" >"$folder/sources.list.d/${list##*/}"
+  done
+  [ -s "$folder/sources.list" ] || [ -n "$(ls "$folder/sources.list.d")" ] ||
+    fail "apt's sources name no archive, in /etc/apt/sources.list nor in /etc/apt/sources.list.d"
+  # shellcheck disable=SC2034 # for the script that sources this file
+  apt=(-o "Dir::Etc::SourceList=$folder/sources.list"
+    -o "Dir::Etc::SourceParts=$folder/sources.list.d" -o "Dir::State::Lists=$folder/lists"
+    -o "Dir::Cache=$folder/cache" -o "APT::Sandbox::User=root")
+}
