@@ -9,6 +9,14 @@ dsc_files() {
   sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)$/\1  \2/p' "$1"
 }
 
+# sources_of PACKAGE: the Debian source packages of an installed package's code, as
+# "NAME (= VERSION)" a line: its own source first, then each that its Built-Using names (those
+# that a cross library was built from).
+sources_of() {
+  dpkg-query -W -f='${source:Package} (= ${source:Version})\n${Built-Using}\n' "$1" |
+    tr ',' '\n' | sed -e 's/^ *//' -e 's/ *$//' -e '/^$/d'
+}
+
 # library_sources TARGET...: the Debian source packages of the GNU C Library that each
 # release-TARGET build carries, as "PACKAGE (= VERSION)" a line: the package's own source (glibc,
 # for libc6-dev:amd64 and libc6-dev:arm64 alike) and, for a cross library
@@ -18,9 +26,7 @@ library_sources() {
   for target in "$@"; do
     linked_packages "build/release-$target" | while read -r package; do
       [ "$(library_of "$package")" = glibc ] || continue
-      dpkg-query -W -f='${source:Package} (= ${source:Version})\n' "$package"
-      dpkg-query -W -f='${Built-Using}' "$package" | tr ',' '\n' |
-        sed -n 's/^ *\(glibc (= [^)]*)\).*/\1/p'
+      sources_of "$package" | sed -n -e 1p -e '/^glibc (= [^)]*)$/p'
     done
   done | sort -u
 }
