@@ -21,6 +21,15 @@ remove_work_folder() {
   [ -z "${work:-}" ] || rm -rf "$work"
 }
 
+# exit_on_signals: after a signal, bash runs the EXIT trap with the status of the last command,
+# which may be 0; so each signal sets a status of its own, which tells the EXIT trap that the
+# script did not end, and says so.
+exit_on_signals() {
+  trap 'echo "${script_name:-${0##*/}}: interrupted (SIGINT)" >&2; exit 130' INT
+  trap 'echo "${script_name:-${0##*/}}: stopped (SIGTERM)" >&2; exit 143' TERM
+  trap 'echo "${script_name:-${0##*/}}: hung up (SIGHUP)" >&2; exit 129' HUP
+}
+
 # cache BUILD NAME: a variable of a build's CMake cache.
 cache() {
   sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
