@@ -2,13 +2,13 @@
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 """Each path of the repository that a doc names exists. A path counts when it starts with one of
 the tree's own top-level folders (then a slash) or files; what a build writes (build/, dist/)
-and the system's paths (/usr/bin/...) are none of the tree's. A * in a path is a glob, which
+and npm (node_modules/), and the system's paths (/usr/bin/...), are none of the tree's. A * in a path is a glob, which
 must match something."""
 
 import fnmatch
 import re
 
-from docs.tree import Finding
+from docs.tree import SKIPPED_FOLDERS, Finding
 
 # A path: the characters of the tree's names, not just after one of them (so OWNER/NAME/.github/...
 # and /usr/share/doc/... are not taken for the tree's .github/ and doc/).
@@ -23,6 +23,8 @@ def named_paths(line, top_level):
     for match in PATH.finditer(roff_decoded(line)):
         path = match.group().rstrip(".,:;")
         first, _, rest = path.partition("/")
+        if SKIPPED_FOLDERS & set(path.split("/")):
+            continue  # what npm or a build writes
         if first in top_level and ("/" in path or "." in first or first[:1].isupper()):
             yield path
 
