@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 """Each path of the repository that a doc names exists. A path counts when it starts with one of
 the tree's own top-level folders (then a slash) or files; what a build writes (build/, dist/)
-and npm (node_modules/), and the system's paths (/usr/bin/...), are none of the tree's. A * in a path is a glob, which
-must match something."""
+and npm (node_modules/), and the system's paths (/usr/bin/...), are none of the tree's. A * in
+a path is a glob, which must match something."""
 
 import fnmatch
 import re
