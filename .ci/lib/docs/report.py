@@ -43,26 +43,29 @@ def quoted_pieces(line, start):
 
 def fragments(text, words):
     """What a decoded line quotes of the report, at each place where one of the words that begin
-    the report's lines stands: the lines of each quote, or of the rest of the line."""
+    the report's lines stands: the lines of each quote, the last "" where a line end closes it,
+    or else the rest of the line."""
     for match in re.finditer(r"\b(" + "|".join(map(re.escape, words)) + r")\b", text):
         pieces = quoted_pieces(text, match.start())
-        if pieces is None:
-            yield [text[match.start():]]
-        else:
-            while len(pieces) > 1 and not pieces[-1]:
-                pieces.pop()  # the end of the last line
-            yield pieces
+        yield [text[match.start():]] if pieces is None else pieces
+
+
+def quote_holds(pieces, report_lines):
+    """Whether a quote's lines are consecutive lines of the report, each whole that a line end
+    closes; the last, if not closed, may be a line's start, up to the end of a word."""
+    *whole, last = pieces
+    for i in range(len(report_lines) - len(whole) + 1):
+        if report_lines[i:i + len(whole)] == whole:
+            if not last or i + len(whole) < len(report_lines) and \
+                    as_prefix(last, [report_lines[i + len(whole)]]):
+                return True
+    return False
 
 
 def as_prefix(fragment, report_lines):
     """Whether the fragment is a report line, or one's start up to the end of a word."""
     return any(line == fragment or line.startswith(fragment) and line[len(fragment)] == " "
                for line in report_lines)
-
-
-def in_order(block, report_lines):
-    """Whether the lines are consecutive lines of the report."""
-    return any(report_lines[i:i + len(block)] == block for i in range(len(report_lines)))
 
 
 def check(tree):
@@ -91,22 +94,26 @@ def check_file(tree, name, words, report_lines):
             yield from check_copy(name, first, block, report_lines)
         block, first, blanks = [], 0, 0
         for pieces in fragments(text, words):
-            if not (in_order(pieces, report_lines) if len(pieces) > 1
-                    else as_prefix(pieces[0], report_lines)):
-                yield Finding(name, number, f"quotes {pieces!r} of the report, which "
-                              f"{'are not lines' if len(pieces) > 1 else 'is no line'} of {REPORT}")
+            if not quote_holds(pieces, report_lines):
+                shown = pieces[:-1] if len(pieces) > 1 and not pieces[-1] else pieces
+                yield Finding(name, number, f"quotes {shown!r} of the report, which "
+                              f"{'are not lines' if len(shown) > 1 else 'is no line'} of {REPORT}")
 
 
 def check_copy(name, first, block, report_lines):
+    """A copy's lines must be the report's, from the line that it starts with."""
     if len(block) == 1:
         if not as_prefix(block[0], report_lines):
             yield Finding(name, first, f"quotes {block[0]!r}, which is no line of {REPORT}")
         return
+    starts = [i for i, line in enumerate(report_lines) if line == block[0]]
+    if not starts:
+        yield Finding(name, first, f"a copy of the report, but {block[0]!r} is no line of {REPORT}")
+        return
+    expected = report_lines[starts[0]:starts[0] + len(block)]
     for offset, line in enumerate(block):
-        if line not in report_lines:
-            yield Finding(name, first + offset, f"a copy of the report, but {line!r} is no line "
-                          f"of {REPORT}")
+        if offset >= len(expected) or line != expected[offset]:
+            has = f"has {expected[offset]!r}" if offset < len(expected) else "has ended"
+            yield Finding(name, first + offset, f"a copy of the report, but {line!r} where "
+                          f"{REPORT} {has}")
             return
-    if not in_order(block, report_lines):
-        yield Finding(name, first, f"a copy of the report whose {len(block)} lines are not "
-                      f"those of {REPORT} in their order")
