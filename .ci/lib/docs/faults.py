@@ -2,56 +2,75 @@
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 """The faults that .ci/check-docs-faults plants, each as (what it is, how it is planted in a
 copy of a tree, what the check must say of it), and the small tree that the bounds are planted
-in. A plant that finds no text to change stops the run: it would prove nothing."""
+in. A plant gives the line where it planted the fault, {line} in what the check must say. A
+plant that finds no text to change stops the run: it would prove nothing."""
 
 from pathlib import Path
 
 
 def replace(root, name, old, new, last=False):
-    """Replaces the first of old in the file (the last, if last), which must hold it."""
+    """Replaces the first of old in the file (the last, if last), which must hold it, and gives
+    the number of the line where it did."""
     path = Path(root) / name
     text = path.read_text(encoding="utf-8")
     if old not in text:
         raise SystemExit(f"check-docs-faults: {name} holds no {old!r} to plant a fault in")
     at = text.rindex(old) if last else text.index(old)
     path.write_text(text[:at] + new + text[at + len(old):], encoding="utf-8")
+    return text.count("\n", 0, at) + 1 + (old.startswith("\n"))  # the line of the change
 
 
 def append(root, name, text):
     path = Path(root) / name
     path.write_text(path.read_text(encoding="utf-8") + text, encoding="utf-8")
+    return len(path.read_text(encoding="utf-8").splitlines())
+
+
+def write(root, name, text):
+    (Path(root) / name).write_text(text, encoding="utf-8")
+    return 1
+
+
+def checksum_moved(root):
+    """The checksum command one line down, README's length kept."""
+    replace(root, "README.md", "# taulukot\ntext\n", "# taulukot\ntext\ntext\n")
+    replace(root, "README.md", "text\ntext\n", "text\n", last=True)
+    return 71
 
 
 REPORT = (Path(__file__).resolve().parents[3] / "tests/report.txt").read_text()
-SWAPPED = REPORT.replace("Taulukossa A = 20\nTaulukossa B = 5", "Taulukossa B = 5\nTaulukossa A = 20")
+SWAPPED = REPORT.replace("Taulukossa A = 20\nTaulukossa B = 5",
+                         "Taulukossa B = 5\nTaulukossa A = 20")
 
 DOCS_FAULTS = [
     ("a doc names a path that the tree lacks",
-     lambda r: replace(r, "README.md", "[`src/main.cpp`](src/main.cpp)", "[`src/main.cc`](src/main.cc)"),
-     ["README.md:8: names src/main.cc, which the tree does not hold"]),
+     lambda r: replace(r, "README.md", "[`src/main.cpp`](src/main.cpp)",
+                       "[`src/main.cc`](src/main.cc)"),
+     ["README.md:{line}: names src/main.cc, which the tree does not hold"]),
     ("a script's header names a path that the tree lacks",
      lambda r: replace(r, "release/fetch-sources", "(release/fetch-from-snapshot,",
                        "(release/fetch-from-archive,"),
-     ["release/fetch-sources:", "names release/fetch-from-archive, which the tree does not hold"]),
+     ["release/fetch-sources:{line}: names release/fetch-from-archive, which the tree does not "
+      "hold"]),
     ("the README's sample differs from the report by a number",
      lambda r: replace(r, "README.md", "Taulukon A summa = 100\n", "Taulukon A summa = 101\n"),
-     ["README.md:19: a copy of the report, but 'Taulukon A summa = 101' where tests/report.txt "
+     ["README.md:{line}: a copy of the report, but 'Taulukon A summa = 101' where tests/report.txt "
       "has 'Taulukon A summa = 100'"]),
     ("the manual page's example lost a heading's last space (its \\&)",
      lambda r: replace(r, "doc/taulukot.1.in", "Taulukon B rivien summat: \\&\n",
                        "Taulukon B rivien summat:\n"),
-     ["doc/taulukot.1.in:88: a copy of the report, but 'Taulukon B rivien summat:' where"]),
+     ["doc/taulukot.1.in:{line}: a copy of the report, but 'Taulukon B rivien summat:' where"]),
     ("a new copy of the report, in a file that no list names, with two lines swapped",
-     lambda r: (Path(r) / "doc/sample.txt").write_text(SWAPPED),
+     lambda r: write(r, "doc/sample.txt", SWAPPED),
      ["doc/sample.txt:14: a copy of the report, but 'Taulukossa B = 5' where tests/report.txt "
       "has 'Taulukossa A = 20'"]),
     ("a quote of one line that is none of the report's",
      lambda r: replace(r, "CONTRIBUTING.md", "`Taulukossa B`", "`Taulukossa  B`"),
-     ["CONTRIBUTING.md:", "quotes ['Taulukossa  B'] of the report, which is no line"]),
+     ["CONTRIBUTING.md:{line}: quotes ['Taulukossa  B'] of the report, which is no line"]),
     ("a line of the report in a JavaScript string, changed",
      lambda r: replace(r, "bench/page.mjs", "'Taulukon A lukujen summa: \\\\n'",
                        "'Taulukon A lukujen summa:\\\\n'"),
-     ["bench/page.mjs:", "quotes ['Taulukon A lukujen summa:'] of the report"]),
+     ["bench/page.mjs:{line}: quotes ['Taulukon A lukujen summa:'] of the report"]),
     ("the README's table names a download by a name that the release does not give",
      lambda r: replace(r, "README.md", "| `taulukot-VERSION-linux-aarch64.tar.gz` |",
                        "| `taulukot-VERSION-linux-arm64.tar.gz` |"),
@@ -59,23 +78,26 @@ DOCS_FAULTS = [
       "the table of downloads leaves out taulukot-VERSION-linux-aarch64.tar.gz"]),
     ("the release adds a download that neither table offers",
      lambda r: replace(r, "release/list-release-files", '"taulukot-$version-wasm32-wasi.wasm"',
-                       '"taulukot-$version-wasm32-wasi.wasm" "taulukot-$version-linux-riscv64.tar.gz"'),
+                       '"taulukot-$version-wasm32-wasi.wasm"'
+                       ' "taulukot-$version-linux-riscv64.tar.gz"'),
      ["README.md:", "release/release-notes.md:",
       "the table of downloads leaves out taulukot-VERSION-linux-riscv64.tar.gz"]),
     ("a check script that CONTRIBUTING.md's list of checks lacks",
-     lambda r: (Path(r) / ".ci/check-spelling").write_text("#!/usr/bin/env bash\n"),
+     lambda r: write(r, ".ci/check-spelling", "#!/usr/bin/env bash\n"),
      [".ci/check-spelling:1: has no line in CONTRIBUTING.md's list of checks"]),
     ("a step of .ci/run that the list of checks lacks",
      lambda r: replace(r, ".ci/run", '"the presets each host offers" .ci/check-presets',
                        '"the spelling" codespell'),
-     [".ci/run:63: the step presets has no line in CONTRIBUTING.md's list of checks"]),
+     [".ci/run:{line}: the step presets has no line in CONTRIBUTING.md's list of checks"]),
     ("a line of the list of checks that names no check",
      lambda r: replace(r, "CONTRIBUTING.md", "| `.ci/check-presets` |", "| `.ci/check-hosts` |"),
-     ["the list's line of .ci/check-hosts names no step", ".ci/check-presets:1: has no line"]),
+     ["CONTRIBUTING.md:{line}: the list's line of .ci/check-hosts names no step",
+      ".ci/check-presets:1: has no line"]),
     ("a doc's apt list that lacks a package of release/lib/packages.sh's",
      lambda r: replace(r, "README.md", "sudo apt-get install cmake ninja-build g++ python3\n",
                        "sudo apt-get install cmake ninja-build g++\n"),
-     ["installs cmake ninja-build g++: no list of release/lib/packages.sh (its nearest, build, "
+     ["README.md:{line}: installs cmake ninja-build g++: no list of release/lib/packages.sh "
+      "(its nearest, build, "
       "has python3)"]),
     ("release/lib/packages.sh's list gains a package that the README does not install",
      lambda r: replace(r, "release/lib/packages.sh", "build) echo cmake ninja-build g++ python3",
@@ -89,7 +111,8 @@ SMALL = {
                  + "    sha256sum -c --ignore-missing SHA256SUMS\n" + "text\n" * 90,
     "CONTRIBUTING.md": "# Changing taulukot\n" + ("x" * 200 + "\n") * 219,
     ".github/workflows/ci.yml": "# SPDX-License-Identifier: MIT\n" + "# why\n" * 5
-                                + "jobs:\n  a:\n    steps:\n      - run: |\n" + "          true\n" * 20
+                                + "jobs:\n  a:\n    steps:\n      - run: |\n"
+                                + "          true\n" * 20
                                 + "      - name: next\n        run: |\n          true\n",
     "release/tool": "#!/usr/bin/env bash\n" + "f() {\n" + "  true\n" * 48 + "}\n" + "true\n" * 99,
     "release/lib/tool.py": "def f():\n" + "    pass\n" * 49 + "\n\nf()\n",
@@ -106,16 +129,15 @@ def bounds_tree(root):
 
 BOUNDS_FAULTS = [
     ("README over 160 lines", lambda r: append(r, "README.md", "text\n"),
-     ["README.md:161: 161 lines, over its bound of 160"]),
+     ["README.md:{line}: 161 lines, over its bound of 160"]),
     ("the checksum command past README's first 70 lines",
-     lambda r: replace(r, "README.md", "# taulukot\ntext\n", "# taulukot\ntext\ntext\n")
-     or replace(r, "README.md", "text\ntext\n", "text\n", last=True),
+     checksum_moved,
      ["README.md:71: sha256sum -c comes first at line 71, not within the first 70"]),
     ("CONTRIBUTING over 220 lines", lambda r: append(r, "CONTRIBUTING.md", "text\n"),
-     ["CONTRIBUTING.md:221: 221 lines, over its bound of 220"]),
+     ["CONTRIBUTING.md:{line}: 221 lines, over its bound of 220"]),
     ("a line of CONTRIBUTING over 200 characters",
      lambda r: replace(r, "CONTRIBUTING.md", "x\n", "xx\n"),
-     ["CONTRIBUTING.md:2: a line of 201 characters, over 200"]),
+     ["CONTRIBUTING.md:{line}: a line of 201 characters, over 200"]),
     ("a workflow's opening comment of 6 lines",
      lambda r: replace(r, ".github/workflows/ci.yml", "# why\n", "# why\n# and why\n"),
      [".github/workflows/ci.yml:1: opens with 6 lines of comment, over 5"]),
@@ -123,10 +145,10 @@ BOUNDS_FAULTS = [
      lambda r: replace(r, ".github/workflows/ci.yml", "          true\n", "          true\n" * 2),
      [".github/workflows/ci.yml:10: a run: block of 21 lines, over 20"]),
     ("a shell script of 151 lines", lambda r: append(r, "release/tool", "true\n"),
-     ["release/tool:151: a shell script of 151 lines, over 150"]),
+     ["release/tool:{line}: a shell script of 151 lines, over 150"]),
     ("a shell function of 51 lines",
      lambda r: replace(r, "release/tool", "f() {\n", "f() {\n  true\n"),
-     ["release/tool:2: f is 51 lines, over 50", "a shell script of 151 lines"]),
+     ["release/tool:{line}: f is 51 lines, over 50", "a shell script of 151 lines"]),
     ("a Python function of 51 lines",
      lambda r: replace(r, "release/lib/tool.py", "    pass\n", "    pass\n    pass\n"),
      ["release/lib/tool.py:1: f is 51 lines, over 50"]),

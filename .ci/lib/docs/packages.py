@@ -12,7 +12,8 @@ from docs.tree import DOCS, Finding, RELEASE_NOTES
 
 PACKAGES = "release/lib/packages.sh"
 # A command, in a quote or a code line: not a sentence that speaks of apt.
-INSTALL = re.compile(r"(?:^\s*|`|\$ )(?:sudo\s+)?apt(?:-get)?\s+(?:-\S+\s+)*install\s+([^`\n;&|)]*)")
+INSTALL = re.compile(r"(?:^\s*|`|\$ )(?:sudo\s+)?apt(?:-get)?\s+(?:-\S+\s+)*install\s+"
+                     r"([^`\n;&|)]*)")
 
 
 def kinds(tree):

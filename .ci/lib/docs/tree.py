@@ -40,8 +40,8 @@ class Tree:
             if listed.returncode == 0 and listed.stdout:
                 names = [n for n in listed.stdout.decode().split("\0") if n]
             else:
-                names = [str(p.relative_to(self.root)) for p in self.root.rglob("*")
-                         if p.is_file() and not SKIPPED_FOLDERS & set(p.relative_to(self.root).parts)]
+                paths = [p.relative_to(self.root) for p in self.root.rglob("*") if p.is_file()]
+                names = [str(p) for p in paths if not SKIPPED_FOLDERS & set(p.parts)]
             self._files = sorted(n for n in names if (self.root / n).is_file())
         return self._files
 
@@ -104,7 +104,7 @@ class Tree:
                 in_docstring = not ends
                 if ends:
                     break
-            elif stripped.startswith("#") or (language in ("js", "cpp") and stripped.startswith("//")):
+            elif stripped.startswith("#") or language in ("js", "cpp") and stripped.startswith("//"):
                 found.append((number, line))
             elif stripped or found:
                 break
