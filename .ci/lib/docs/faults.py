@@ -38,9 +38,14 @@ def checksum_moved(root):
     return 71
 
 
+# The report's lines, from tests/report.txt: a line of it written out here would be a copy.
 REPORT = (Path(__file__).resolve().parents[3] / "tests/report.txt").read_text()
-SWAPPED = REPORT.replace("Taulukossa A = 20\nTaulukossa B = 5",
-                         "Taulukossa B = 5\nTaulukossa A = 20")
+LINES = REPORT.splitlines()
+FIRST, SUM_OF_A, HEADING_OF_B = LINES[0], LINES[2], LINES[5]
+LAST_BUT_ONE, LAST = LINES[-2:]
+SWAPPED = REPORT.replace(f"{LAST_BUT_ONE}\n{LAST}", f"{LAST}\n{LAST_BUT_ONE}")
+SUM_CHANGED = SUM_OF_A[:-1] + str(int(SUM_OF_A[-1]) + 1)
+QUOTED, LETTER = LAST.split()[:2]  # CONTRIBUTING.md quotes the last line's start
 
 DOCS_FAULTS = [
     ("a doc names a path that the tree lacks",
@@ -53,24 +58,24 @@ DOCS_FAULTS = [
      ["release/fetch-sources:{line}: names release/fetch-from-archive, which the tree does not "
       "hold"]),
     ("the README's sample differs from the report by a number",
-     lambda r: replace(r, "README.md", "Taulukon A summa = 100\n", "Taulukon A summa = 101\n"),
-     ["README.md:{line}: a copy of the report, but 'Taulukon A summa = 101' where tests/report.txt "
-      "has 'Taulukon A summa = 100'"]),
+     lambda r: replace(r, "README.md", f"\n{SUM_OF_A}\n", f"\n{SUM_CHANGED}\n"),
+     [f"README.md:{{line}}: a copy of the report, but {SUM_CHANGED!r} where tests/report.txt "
+      f"has {SUM_OF_A!r}"]),
     ("the manual page's example lost a heading's last space (its \\&)",
-     lambda r: replace(r, "doc/taulukot.1.in", "Taulukon B rivien summat: \\&\n",
-                       "Taulukon B rivien summat:\n"),
-     ["doc/taulukot.1.in:{line}: a copy of the report, but 'Taulukon B rivien summat:' where"]),
+     lambda r: replace(r, "doc/taulukot.1.in", f"\n{HEADING_OF_B}\\&\n",
+                       f"\n{HEADING_OF_B.rstrip()}\n"),
+     [f"doc/taulukot.1.in:{{line}}: a copy of the report, but {HEADING_OF_B.rstrip()!r} where"]),
     ("a new copy of the report, in a file that no list names, with two lines swapped",
      lambda r: write(r, "doc/sample.txt", SWAPPED),
-     ["doc/sample.txt:14: a copy of the report, but 'Taulukossa B = 5' where tests/report.txt "
-      "has 'Taulukossa A = 20'"]),
+     [f"doc/sample.txt:{len(LINES) - 1}: a copy of the report, but {LAST!r} where "
+      f"tests/report.txt has {LAST_BUT_ONE!r}"]),
     ("a quote of one line that is none of the report's",
-     lambda r: replace(r, "CONTRIBUTING.md", "`Taulukossa B`", "`Taulukossa  B`"),
-     ["CONTRIBUTING.md:{line}: quotes ['Taulukossa  B'] of the report, which is no line"]),
+     lambda r: replace(r, "CONTRIBUTING.md", f"`{QUOTED} {LETTER}`", f"`{QUOTED}  {LETTER}`"),
+     [f"CONTRIBUTING.md:{{line}}: quotes [{QUOTED + '  ' + LETTER!r}] of the report, which is "
+      "no line"]),
     ("a line of the report in a JavaScript string, changed",
-     lambda r: replace(r, "bench/page.mjs", "'Taulukon A lukujen summa: \\\\n'",
-                       "'Taulukon A lukujen summa:\\\\n'"),
-     ["bench/page.mjs:{line}: quotes ['Taulukon A lukujen summa:'] of the report"]),
+     lambda r: replace(r, "bench/page.mjs", f"'{FIRST}\\\\n'", f"'{FIRST.rstrip()}\\\\n'"),
+     [f"bench/page.mjs:{{line}}: quotes [{FIRST.rstrip()!r}] of the report"]),
     ("the README's table names a download by a name that the release does not give",
      lambda r: replace(r, "README.md", "| `taulukot-VERSION-linux-aarch64.tar.gz` |",
                        "| `taulukot-VERSION-linux-arm64.tar.gz` |"),
