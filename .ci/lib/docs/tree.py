@@ -104,7 +104,7 @@ class Tree:
                 in_docstring = not ends
                 if ends:
                     break
-            elif stripped.startswith("#") or language in ("js", "cpp") and stripped.startswith("//"):
+            elif stripped.startswith(("#", "//") if language in ("js", "cpp") else "#"):
                 found.append((number, line))
             elif stripped or found:
                 break
