@@ -9,6 +9,7 @@ preset is named by those presets, in any cell."""
 import fnmatch
 import json
 import re
+import shlex
 import subprocess
 
 from docs.tree import Finding
@@ -18,7 +19,6 @@ HEADING = "## What each check checks"
 RUN = ".ci/run"
 FUNCTIONS = ".ci/lib/commands.sh"
 SCRIPTS = (".ci/check-*", "release/check-*")
-STEP = re.compile(r'^\s*step (\S+) \S+ "[^"]*" (\S+)(.*)$')
 SCRIPT_PATH = re.compile(r"(?:\.ci|release|tests)/[\w./-]+")
 
 
@@ -38,15 +38,20 @@ def functions(tree):
 
 
 def steps(tree):
-    """Each step of .ci/run as (line, name, what names it)."""
+    """Each step of .ci/run as (line, name, what names it), read as bash reads its words."""
     bodies = functions(tree)
     for number, line in tree.lines(RUN):
-        match = STEP.match(line)
-        if match:
-            name, command, rest = match.groups()
-            names = {name, command} | bodies.get(command, set())
-            names |= set(SCRIPT_PATH.findall(rest)) if command in ("bash", "python3") else set()
-            yield number, name, names
+        if not re.match(r"\s*step ", line):
+            continue
+        words = shlex.split(line.split(" #")[0])  # "$workflow": the word $workflow
+        if len(words) < 5:
+            yield number, None, set()
+            continue
+        name, command, rest = words[1], words[4], words[5:]
+        names = {name, command} | bodies.get(command, set())
+        names |= {w for w in rest if SCRIPT_PATH.fullmatch(w)} if command in ("bash", "python3") \
+            else set()
+        yield number, name, names
 
 
 def rows(tree):
@@ -78,7 +83,10 @@ def check(tree):
     table = list(rows(tree))
     used = set()
     for number, name, names in steps(tree):
-        if name.startswith('"$'):  # one suite per workflow preset
+        if name is None:
+            yield Finding(RUN, number, "a step that is not: step NAME AFTER TITLE COMMAND...")
+            continue
+        if name.startswith("$"):  # one suite per workflow preset
             for preset in presets(tree):
                 found = [n for n, _, items in table if preset in items]
                 used |= set(found)
