@@ -9,7 +9,7 @@ import ast
 import re
 
 SHELL_START = re.compile(r"^(\s*)(?:function\s+)?([\w:-]+)\s*\(\)\s*\{(.*)$")
-CONTROL = re.compile(r"\b(if|for|while|switch|catch|with)\s*\(")
+CONTROL_WORDS = {"if", "for", "while", "switch", "catch", "with"}
 
 
 def python_functions(text):
@@ -40,6 +40,27 @@ def code_only(text):
     return pattern.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), text)
 
 
+def opened_function(before):
+    """The name of the function whose body a { opens after the code `before`, or None where it
+    opens none: a body follows a parameter list's ) that no control word (if, for...) heads,
+    after C++'s qualifiers, or an arrow (=>)."""
+    before = re.sub(r"(\s*(const|noexcept|override|mutable|->\s*[\w:<>&*]+))*\s*$", "", before)
+    if before.endswith("=>"):
+        name = re.search(r"([\w$]+)\s*=\s*(?:async\s*)?(?:\([^()]*\)|[\w$]+)\s*=>$", before)
+        return name.group(1) if name else "(anonymous)"
+    if not before.endswith(")"):
+        return None
+    depth = 0
+    for at in range(len(before) - 1, -1, -1):
+        depth += {")": 1, "(": -1}.get(before[at], 0)
+        if depth == 0:
+            break
+    word = re.search(r"([\w$:~]+)\s*$", before[:at])
+    if word and word.group(1) in CONTROL_WORDS:
+        return None
+    return word.group(1) if word else "(anonymous)"
+
+
 def brace_functions(text):
     code = code_only(text)
     opened = []  # for each open brace: (line, name) if it opens a function's body, else None
@@ -48,12 +69,8 @@ def brace_functions(text):
         if char == "\n":
             line += 1
         elif char == "{":
-            before = code[max(0, index - 400):index].rstrip()
-            head = before.splitlines()[-1] if before else ""
-            body = re.search(r"(\)\s*(const|noexcept|override|mutable|->\s*[\w:<>]+)?|=>)$",
-                             before) and not CONTROL.search(head.strip())
-            name = re.findall(r"([\w$]+)\s*(?:=\s*(?:async\s*)?\([^()]*\)\s*=>|\()", head)
-            opened.append((line, name[0] if name else "(anonymous)") if body else None)
+            name = opened_function(code[max(0, index - 4000):index].rstrip())
+            opened.append((line, name) if name else None)
         elif char == "}" and opened:
             function = opened.pop()
             if function:
