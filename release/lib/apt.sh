@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # its names are read by the scripts that source it
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 # The apt repository that the project's Pages serve under apt/:   source release/lib/apt.sh
@@ -39,7 +40,7 @@ apt_key_placeholder() {
 # apt_throwaway_key GNUPGHOME NAME: makes an ed25519 signing key there, without a passphrase,
 # for a rehearsal or a check, and prints its fingerprint.
 apt_throwaway_key() {
-  mkdir -p -m 700 "$1"
+  mkdir -m 700 "$1"
   GNUPGHOME=$1 gpg --batch --quiet --pinentry-mode loopback --passphrase '' \
     --quick-generate-key "$2 <nobody@invalid>" ed25519 sign never 2>/dev/null
   GNUPGHOME=$1 gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'
