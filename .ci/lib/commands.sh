@@ -10,7 +10,7 @@
 # libraries that the downloads carry, as release/build run now would take them: CI tests those.
 prerequisites() {
   local wanted major folder
-  read -r -a wanted <<<"$(packages build cross pack fetch wasm browsers | xargs)"
+  read -r -a wanted <<<"$(packages build cross pack fetch wasm browsers apt | xargs)"
   install_missing "${wanted[@]}" clang clang-format clang-tidy cppcheck valgrind shellcheck \
     pyflakes3 yq git mandoc groff man-db debootstrap reuse
   major=$(clang++ -dumpversion | cut -d. -f1)
@@ -87,6 +87,12 @@ check_linux_downloads() {
 check_deb_packages() {
   .ci/check-aarch64-libraries build/deb-arm64
   release/check-deb-refused dist/*.deb
+}
+
+check_apt_repository() {  # of both packages
+  local version
+  version=$(project_version)
+  release/check-apt-repository "dist/taulukot_$version-1_amd64.deb" "dist/taulukot_$version-1_arm64.deb"
 }
 
 check_deb_install() {  # the package of this machine's architecture
