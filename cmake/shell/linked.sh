@@ -110,12 +110,12 @@ linked_packages() {
 }
 
 # licensed_apart BUILD: the members linked in that are under a licence of their own, not their
-# library's, one a line as "PART MEMBER": cp-demangle (libstdc++.a's cp-demangle.o, from GCC's
+# library's, one a line as "PART ARCHIVE(MEMBER)": cp-demangle (libstdc++.a's cp-demangle.o, from GCC's
 # libiberty: GPL-2+ with a linking exception) and soft-fp (libgcc.a's floating point of 128 bits,
 # eqtf2.o and the others, which AArch64's long double needs: LGPL-2.1+ with a linking exception).
 licensed_apart() {
-  linked_in "$1" | sed -n -e 's|^.*/libstdc++\.a(\(cp-demangle\.o\))$|cp-demangle \1|p' \
-    -e 's|^.*/libgcc\.a(\([a-z]*tf[a-z0-9]*\.o\))$|soft-fp \1|p'
+  linked_in "$1" | sed -n -e 's|^.*/libstdc++\.a(cp-demangle\.o)$|cp-demangle &|p' \
+    -e 's|^.*/libgcc\.a([a-z]*tf[a-z0-9]*\.o)$|soft-fp &|p'
 }
 
 # library_of PACKAGE: the library, as the notices name their paragraphs (glibc, gcc-runtime,
