@@ -12,7 +12,7 @@ prerequisites() {
   local wanted major folder
   read -r -a wanted <<<"$(packages build cross pack fetch wasm browsers | xargs)"
   install_missing "${wanted[@]}" clang clang-format clang-tidy cppcheck valgrind shellcheck \
-    pyflakes3 yq git mandoc groff man-db debootstrap reuse
+    pyflakes3 yq git mandoc groff man-db debootstrap reuse python3-debian
   major=$(clang++ -dumpversion | cut -d. -f1)
   install_missing "libclang-rt-$major-dev" "libc++-$major-dev" "libc++abi-$major-dev"
   command -v npx >/dev/null || install_missing npm
@@ -74,6 +74,19 @@ check_linux_downloads() {
 check_deb_packages() {
   .ci/check-aarch64-libraries build/deb-arm64
   release/check-deb-refused dist/*.deb
+}
+
+# check_deb_copyright: each package's copyright file, as Debian's python3-debian reads it
+# (release/lib/copyright.py), with Debian's own Python, which sees that package.
+check_deb_copyright() {
+  local deb folder
+  folder=$(mktemp -d)
+  for deb in dist/*.deb; do
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/taulukot/copyright \
+      >"$folder/${deb##*/}.copyright"
+  done
+  /usr/bin/python3 release/lib/copyright.py "$folder"/*.copyright || { rm -rf "$folder"; return 1; }
+  rm -rf "$folder"
 }
 
 check_deb_install() {  # the package of this machine's architecture
