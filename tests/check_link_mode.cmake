@@ -8,8 +8,9 @@ execute_process(COMMAND "${READELF}" --file-header --program-headers --dynamic "
 
 set(problems "")
 if(MODE STREQUAL "shared")  # loads the system's libc6 and libstdc++6
-  foreach(library IN ITEMS "libc\\.so\\.6" "libstdc\\+\\+\\.so\\.6")
-    if(NOT elf MATCHES "Shared library: \\[${library}\\]")
+  foreach(library IN ITEMS libc.so.6 libstdc++.so.6)
+    string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${library}")
+    if(NOT elf MATCHES "Shared library: \\[${pattern}\\]")
       list(APPEND problems "it does not load ${library}")
     endif()
   endforeach()
