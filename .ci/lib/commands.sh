@@ -10,7 +10,7 @@
 # libraries that the downloads carry, as release/build run now would take them: CI tests those.
 prerequisites() {
   local wanted major folder
-  read -r -a wanted <<<"$(packages build cross pack fetch wasm browsers | xargs)"
+  read -r -a wanted <<<"$(packages build cross pack fetch wasm browsers apt | xargs)"
   install_missing "${wanted[@]}" clang clang-format clang-tidy cppcheck valgrind shellcheck \
     pyflakes3 yq git mandoc groff man-db debootstrap reuse python3-debian
   major=$(clang++ -dumpversion | cut -d. -f1)
@@ -41,6 +41,19 @@ check_shell_scripts() {
     fail "shellcheck's shell directive is not the first line of: ${misplaced[*]}"
   shellcheck -x "${scripts[@]}"
   echo "shellcheck: ${#scripts[@]} shell scripts, each found by its first line"
+}
+
+# check_docs: every fault that .ci/check-docs and .ci/check-bounds find is printed, and each
+# planted one must be found; the faults of the tree itself fail the step once docs_must_hold is
+# yes, and until then are printed with a note.
+docs_must_hold=""
+check_docs() {
+  local faults=0
+  .ci/check-docs-faults
+  .ci/check-docs || faults=1
+  .ci/check-bounds || faults=1
+  [ "$faults" -eq 0 ] || [ -z "$docs_must_hold" ] || fail "the docs or the bounds do not hold"
+  [ "$faults" -eq 0 ] || echo "check_docs: NOTE: the faults above fail no step yet (docs_must_hold)"
 }
 
 check_page() {  # in both browsers, with a screenshot of each after the report and after the end
@@ -87,6 +100,12 @@ check_deb_copyright() {
   done
   /usr/bin/python3 release/lib/copyright.py "$folder"/*.copyright || { rm -rf "$folder"; return 1; }
   rm -rf "$folder"
+}
+
+check_apt_repository() {  # of both packages
+  local version
+  version=$(project_version)
+  release/check-apt-repository "dist/taulukot_$version-1_amd64.deb" "dist/taulukot_$version-1_arm64.deb"
 }
 
 check_deb_install() {  # the package of this machine's architecture

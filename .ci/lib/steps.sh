@@ -110,8 +110,9 @@ run_steps() {
 }
 
 # stop_steps: stops each running step's process group, SIGTERM first, SIGKILL after ten
-# seconds, without bash's notice of each job that a signal ended; then what its suites leave
-# running outside it ($step_cleanup).
+# seconds; then what its suites leave running outside it ($step_cleanup). Its own waits say
+# nothing, but bash may still print its notice of a job that the signal ended, as
+# "[N] Terminated ( trap - INT TERM EXIT; ... )": that is the stopped step, no fault of its own.
 stop_steps() {
   local name left tries=0
   { for name in "${step_names[@]}"; do

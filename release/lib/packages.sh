@@ -10,6 +10,7 @@
 #   wasm    the WASI module and the page's module, and Node, whose WASI runs their cases
 #   browsers  the browsers that the page is tested in
 #   npm     npm, for a machine whose Node came without it (Debian's own nodejs)
+#   apt     write and sign the apt repository (apt-ftparchive, gpg)
 # The AArch64 program takes glibc, libstdc++ and libgcc from Debian's own arm64 packages, which
 # its security updates rebuild, and not from the cross compiler's copies, which lag behind
 # (cmake/aarch64-linux-gnu.cmake).
@@ -25,6 +26,7 @@ packages() {
         libclang-rt-14-dev-wasm32 binaryen nodejs ;;
       browsers) echo chromium firefox-esr ;;
       npm) echo npm ;;
+      apt) echo apt-utils gnupg gpgv ;;
       fetch) echo curl jq devscripts debian-keyring ;;
       linked) echo libc6-dev:amd64 libc6-dev:arm64 libstdc++-12-dev:amd64 \
         libstdc++-12-dev:arm64 libgcc-12-dev:amd64 libgcc-12-dev:arm64 mingw-w64-x86-64-dev \

@@ -23,3 +23,19 @@ project_field() {
 project_placeholders() {
   grep -nE '^[A-Z_]+=(.*\bOWNER\b|.*[@.]example\.(org|com|net)\b|Maintainer Name$)' "$project_conf" || true
 }
+
+# check_release_tag TAG: fails unless TAG may be released from this tree: v and the version that
+# project() gives, with a section in CHANGELOG.md (the release notes take it), and no
+# placeholder left in release/project.conf. Run from the top of the tree.
+check_release_tag() {
+  local version placeholders
+  version=$(project_version)
+  [ "$1" = "v$version" ] ||
+    fail "the tag $1 is not v$version, the version that CMakeLists.txt's project() gives"
+  release/changelog-section "$version" >/dev/null 2>&1 ||
+    fail "CHANGELOG.md has no section headed ## [$version] - YYYY-MM-DD, which the release notes take"
+  placeholders=$(project_placeholders)
+  [ -z "$placeholders" ] || fail "$project_conf still holds placeholders: set the repository's \
+address and the maintainer's name and working address there, for the packages and the SBOMs of \
+a tagged release: ${placeholders//$'\n'/; }"
+}
