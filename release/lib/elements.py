@@ -78,6 +78,14 @@ def debian(name, c):
           f" with the version {c.get('version')}")
 
 
+def system(name, main, components):  # Debian 12, where a Debian package is named, and only there
+    systems = [c for c in components if c.get("type") == "operating-system"]
+    debian_named = any(c.get("purl", "").startswith("pkg:deb/") for c in [main] + components)
+    wanted = [("debian", "12", DEBIAN_12)] if debian_named else []
+    check([(c.get("name"), c.get("version"), c.get("cpe")) for c in systems] == wanted, name,
+          f"its operating-system components are {systems}, not {wanted}")
+
+
 def identified(name, c):
     """NTIA's version or identifier, and no package URL of no version."""
     ref = c.get("bom-ref", c.get("name"))
@@ -113,11 +121,7 @@ def sbom(name, bom, repository, purls):
               f"no {kind} under {repository}")
 
     components = bom.get("components", [])
-    systems = [c for c in components if c.get("type") == "operating-system"]
-    debian_named = any(c.get("purl", "").startswith("pkg:deb/") for c in [main] + components)
-    wanted = [("debian", "12", DEBIAN_12)] if debian_named else []
-    check([(c.get("name"), c.get("version"), c.get("cpe")) for c in systems] == wanted, name,
-          f"its operating-system components are {systems}, not {wanted}")
+    system(name, main, components)
     for c in [main] + components:
         identified(name, c)
         check("cpe" not in c or c.get("type") == "operating-system", name,

@@ -69,6 +69,14 @@ def graph(components):
     return edges
 
 
+def system(runs_there):  # Debian 12, whose packages the pkg:deb components are
+    return {"type": "operating-system", "bom-ref": OS, "supplier": DEBIAN, "name": "debian",
+            "version": "12", "cpe": "cpe:2.3:o:debian:debian_linux:12:*:*:*:*:*:*:*",
+            "description": "Debian 12 (bookworm), whose packages the pkg:deb components are, and"
+            " whose security tracker keys their advisories" + (
+                "" if runs_there else "; the program was built there, and does not run on it")}
+
+
 def bom(records, target, version, commit, epoch, sha256, licence, repository):
     components, facts = parts(records)
     facts = [("target", target), ("git-commit", commit)] + facts
@@ -113,13 +121,7 @@ def bom(records, target, version, commit, epoch, sha256, licence, repository):
         {"type": "distribution", "url": f"{releases}/{file}"}],
         "properties": properties(facts)}
     if controls or any(c.get("purl", "").startswith("pkg:deb/") for c in components):
-        components.insert(0, {"type": "operating-system", "bom-ref": OS, "supplier": DEBIAN,
-                              "name": "debian", "version": "12",
-                              "cpe": "cpe:2.3:o:debian:debian_linux:12:*:*:*:*:*:*:*",
-                              "description": "Debian 12 (bookworm), whose packages the pkg:deb"
-                              " components are, and whose security tracker keys their advisories"
-                              + ("" if controls or target.startswith("linux-") else
-                                 "; the program was built there, and does not run on it")})
+        components.insert(0, system(bool(controls) or target.startswith("linux-")))
     edges = graph(components)
     edges[ref] = [c["bom-ref"] for c in components if c["type"] != "operating-system"]
     edges |= {c["bom-ref"]: [] for c in program.get("components", [])}
