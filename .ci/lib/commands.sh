@@ -98,8 +98,10 @@ check_deb_copyright() {
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/taulukot/copyright \
       >"$folder/${deb##*/}.copyright"
   done
-  /usr/bin/python3 release/lib/copyright.py "$folder"/*.copyright || { rm -rf "$folder"; return 1; }
+  local checker=$PWD/release/lib/copyright.py status=0
+  (cd "$folder" && /usr/bin/python3 "$checker" ./*.copyright) || status=$?
   rm -rf "$folder"
+  return "$status"
 }
 
 check_apt_repository() {  # of both packages
