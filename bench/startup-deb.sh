@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 # How much it costs to start and run the Debian package's taulukot, which loads the system's
-# libc6 and carries libstdc++ and libgcc inside it, beside an empty dynamic C program
+# libc6 and libstdc++6 (and libgcc_s through it), beside an empty dynamic C program
 # (int main(void) { return 0; }, built with the C compiler's default flags) and beside the
 # obvious build, the project's own with the shared runtimes (TAULUKOT_STATIC_LINK=OFF), all
 # measured side by side in one run, as bench/startup.sh measures the static program:
@@ -10,10 +10,11 @@
 # resident memory (GNU time). Wall time and memory are medians of runs taken in rounds whose
 # order turns, so that no program always runs first. It prints the figures, the ratios and
 # their bounds, and exits 1 when a ratio is over its bound: against the empty program, at most
-# 2.5x the instructions, 1.5x the wall time and 2.5x the peak memory (the dynamic loader's own
-# work is their floor); against the obvious build, at most a fifth of its instructions.
-# A benchmark, not a test: run it on a quiet machine. Needs Debian's valgrind, hyperfine, jq
-# and time.
+# 15x the instructions, 2.3x the wall time and 3.4x the peak memory (loading and relocating
+# libstdc++6, and its start-up, are most of it: the price of its security updates through apt).
+# The ratio to the obvious build, which the package's program is but for its stripping and
+# release flags, is shown, with no bound. A benchmark, not a test: run it on a quiet machine.
+# Needs Debian's valgrind, hyperfine, jq and time.
 #
 #   bench/startup-deb.sh [PROGRAM]   default: builds and measures the deb-amd64 preset's program
 #   ROUNDS=20 RUNS=20                rounds, and runs of each program in a round
@@ -65,15 +66,12 @@ function row(what, i, unit, bound) {
 }
 BEGIN {
   split(figures, f, " ")
-  printf "the .deb'\''s taulukot against an empty C program and the obvious build (shared " \
-         "libstdc++),\n%d rounds of %d runs each, by turns\n", rounds, runs
+  printf "the .deb'\''s taulukot against an empty C program, beside the obvious build (shared " \
+         "runtimes, unstripped),\n%d rounds of %d runs each, by turns\n", rounds, runs
   printf "%-13s %10s %10s %10s %-3s %6s %15s %6s\n", "", "empty C", ".deb", "obvious", "",
          "ratio", "", "/obvious"
-  ok = row("instructions", 1, "", 2.5)
-  ok = row("wall time", 2, "us", 1.5) && ok
-  ok = row("peak memory", 3, "KiB", 2.5) && ok
-  share = f[4] / f[7]
-  printf "instructions: %.3f of the obvious build'\''s (at most 0.200)%s\n", share,
-         share <= 0.2 ? "" : "  OVER"
-  exit (ok && share <= 0.2) ? 0 : 1
+  ok = row("instructions", 1, "", 15)
+  ok = row("wall time", 2, "us", 2.3) && ok
+  ok = row("peak memory", 3, "KiB", 3.4) && ok
+  exit ok ? 0 : 1
 }'

@@ -118,7 +118,16 @@ endfunction()
 # linker that ignores -z pack-relative-relocs, or Apple Clang, which ignores -static-libstdc++,
 # only warns) and, unless cross compiling, the program runs.
 function(taulukot_link_runtime_statically target)
-  if(NOT TAULUKOT_STATIC_LINK OR TAULUKOT_SANITIZERS)  # the sanitizers' runtimes are shared
+  if(TAULUKOT_SANITIZERS)  # the sanitizers' runtimes are shared
+    return()
+  endif()
+  if(NOT TAULUKOT_STATIC_LINK)
+    # The system's shared libraries (libc6, libstdc++6 and, through it, libgcc-s1), as a
+    # distribution's package links them, so that their updates reach the program: "shared",
+    # which the tests read back from an ELF program (elf.link-mode).
+    if(NOT WASI AND NOT MSVC AND NOT APPLE AND NOT WIN32)
+      set_property(TARGET ${target} PROPERTY TAULUKOT_LINK_MODE shared)
+    endif()
     return()
   endif()
   if(WASI)  # a module has no shared libraries to load: wasm-ld links all of them into it
@@ -134,16 +143,6 @@ function(taulukot_link_runtime_statically target)
 
   if(MINGW)
     set(candidates "-static")
-  elseif(TAULUKOT_SHARED_LIBC)
-    # The C library of the system, which its updates reach, with the C++ runtime still inside:
-    # only libc.so.6 and its loader are loaded, and bound at once (-z now). Its relative
-    # relocations stay unpacked: packed ones need glibc 2.36's GLIBC_ABI_DT_RELR, a version
-    # that no symbol names, so dpkg-shlibdeps, which reads the symbols, would not count it, and
-    # a package's Depends would let it onto a glibc 2.35 where it cannot start.
-    set(CMAKE_REQUIRED_FLAGS -fPIE)
-    set(candidates
-      "-static-libstdc++ -static-libgcc -Wl,-z,now -Wl,--gc-sections"
-      "-static-libstdc++ -static-libgcc")
   else()
     set(CMAKE_REQUIRED_FLAGS -fPIE)
     set(candidates
@@ -177,10 +176,12 @@ function(taulukot_link_runtime_statically target)
   message(STATUS "taulukot: the runtimes cannot be linked statically here; using the shared ones")
 endfunction()
 
-# The linker writes down each file that it linked into the program, as a make rule
-# (taulukot-link-inputs.d in the build folder): GNU ld's --dependency-file, which changes
-# nothing in the program. The notices and the SBOM name the libraries in a download from this
-# list of the tested link itself.
+# The linker writes down each file that it read for the program, as a make rule
+# (taulukot-link-inputs.d in the build folder: GNU ld's --dependency-file), and its map
+# (taulukot.map: -Map), which names each archive member and object file that it linked in;
+# neither changes anything in the program. An archive that the linker opened may give it
+# nothing (libgcc.a beside the shared libgcc_s): the notices and the SBOM name the libraries
+# inside a program from its map, the build record the packages read from the list.
 function(taulukot_record_link_inputs target)
   if(MSVC OR APPLE)
     return()
@@ -189,9 +190,12 @@ function(taulukot_record_link_inputs target)
   set(CMAKE_REQUIRED_QUIET ON)
   check_linker_flag(CXX "LINKER:--dependency-file=${PROJECT_BINARY_DIR}/link-check.d"
                     TAULUKOT_LINKER_WRITES_INPUTS)
-  if(TAULUKOT_LINKER_WRITES_INPUTS)
+  check_linker_flag(CXX "LINKER:-Map=${PROJECT_BINARY_DIR}/link-check.map"
+                    TAULUKOT_LINKER_WRITES_MAP)
+  if(TAULUKOT_LINKER_WRITES_INPUTS AND TAULUKOT_LINKER_WRITES_MAP)
     target_link_options(${target} PRIVATE
-      "LINKER:--dependency-file=${PROJECT_BINARY_DIR}/${target}-link-inputs.d")
+      "LINKER:--dependency-file=${PROJECT_BINARY_DIR}/${target}-link-inputs.d"
+      "LINKER:-Map=${PROJECT_BINARY_DIR}/${target}.map")
   endif()
 endfunction()
 

@@ -27,13 +27,13 @@ if(APPLE AND architectures GREATER 1)
   set(TAULUKOT_TARGET macos-universal)
 endif()
 
-# The notices: from the linker's own list of what it linked, and the Debian packages that hold
+# The notices: from the linker's own map of what it linked in, and the Debian packages that hold
 # those files.
 find_program(TAULUKOT_DPKG_QUERY dpkg-query)
 find_program(TAULUKOT_BASH bash)
 mark_as_advanced(TAULUKOT_DPKG_QUERY TAULUKOT_BASH)
 set(notices OFF)
-if(TAULUKOT_LINKER_WRITES_INPUTS AND TAULUKOT_DPKG_QUERY AND TAULUKOT_BASH
+if(TAULUKOT_LINKER_WRITES_MAP AND TAULUKOT_DPKG_QUERY AND TAULUKOT_BASH
    AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
   set(notices ON)
 elseif(NOT APPLE AND NOT WASI)  # on macOS the notices say that nothing is linked in; see TaulukotPage.cmake for WASI

@@ -12,7 +12,7 @@ prerequisites() {
   local wanted major folder
   read -r -a wanted <<<"$(packages build cross pack fetch wasm browsers apt | xargs)"
   install_missing "${wanted[@]}" clang clang-format clang-tidy cppcheck valgrind shellcheck \
-    pyflakes3 yq git mandoc groff man-db debootstrap reuse
+    pyflakes3 yq git mandoc groff man-db debootstrap reuse python3-debian
   major=$(clang++ -dumpversion | cut -d. -f1)
   install_missing "libclang-rt-$major-dev" "libc++-$major-dev" "libc++abi-$major-dev"
   command -v npx >/dev/null || install_missing npm
@@ -87,6 +87,21 @@ check_linux_downloads() {
 check_deb_packages() {
   .ci/check-aarch64-libraries build/deb-arm64
   release/check-deb-refused dist/*.deb
+}
+
+# check_deb_copyright: each package's copyright file, as Debian's python3-debian reads it
+# (release/lib/copyright.py), with Debian's own Python, which sees that package.
+check_deb_copyright() {
+  local deb folder
+  folder=$(mktemp -d)
+  for deb in dist/*.deb; do
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/taulukot/copyright \
+      >"$folder/${deb##*/}.copyright"
+  done
+  local checker=$PWD/release/lib/copyright.py status=0
+  (cd "$folder" && /usr/bin/python3 "$checker" ./*.copyright) || status=$?
+  rm -rf "$folder"
+  return "$status"
 }
 
 check_apt_repository() {  # of both packages

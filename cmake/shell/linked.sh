@@ -77,14 +77,45 @@ linked_files() {
   done | sort -u
 }
 
-# linked_packages BUILD: the Debian packages that the program was linked from, whose code it
-# carries: a shared library (NAME.so, NAME.so.N) that the linker read is one that the program
-# loads as it starts, from the system it runs on, and is left out.
+# linked_in BUILD: what the linker put into the program, from its map (BUILD/taulukot.map, GNU
+# ld's -Map), one a line by its real path: each object file that it loaded (Scrt1.o, crti.o),
+# and each archive member that it took, as ARCHIVE(MEMBER) (libgcc.a(eqtf2.o)). An archive that
+# it opened and took nothing from is not there; nor are the program's own object files
+# (relative to the build folder), nor the shared libraries, which the program loads from the
+# system it runs on.
+linked_in() {
+  local map=$1/taulukot.map
+  [ -f "$map" ] || fail "the linker wrote no map of the program ($map)"
+  grep -q '^Linker script and memory map$' "$map" || fail "$map is not a map of GNU ld's"
+  awk '
+    /^Archive member included to satisfy reference by file/ { members = 1; next }
+    /^[A-Z][a-z]/ { members = 0 }
+    members && match($0, /^\/[^(]*\.a\([^)]*\)/) { print substr($0, 1, RLENGTH); next }
+    /^LOAD \// && /\.o$/ { print substr($0, 6) }' "$map" | while read -r line; do
+    if [[ $line == *")" ]]; then
+      echo "$(readlink -f "${line%%(*}")(${line#*(}"
+    else
+      readlink -f "$line"
+    fi
+  done | sort -u
+}
+
+# linked_packages BUILD: the Debian packages whose code the program carries (linked_in), by
+# NAME:ARCH.
 linked_packages() {
   local files
-  files=$(linked_files "$1" | grep -vE '\.so(\.[0-9]+)*$' || true)
-  [ -n "$files" ] || fail "the linker named no file that it linked ($1/taulukot-link-inputs.d)"
+  files=$(linked_in "$1" | sed 's/(.*)$//' | sort -u)
+  [ -n "$files" ] || fail "the linker put nothing of the toolchain's into the program ($1/taulukot.map)"
   packages_of <<<"$files" | cut -d" " -f1 | sort -u
+}
+
+# licensed_apart BUILD: the members linked in that are under a licence of their own, not their
+# library's, one a line as "PART ARCHIVE(MEMBER)": cp-demangle (libstdc++.a's cp-demangle.o, from GCC's
+# libiberty: GPL-2+ with a linking exception) and soft-fp (libgcc.a's floating point of 128 bits,
+# eqtf2.o and the others, which AArch64's long double needs: LGPL-2.1+ with a linking exception).
+licensed_apart() {
+  linked_in "$1" | sed -n -e 's|^.*/libstdc++\.a(cp-demangle\.o)$|cp-demangle &|p' \
+    -e 's|^.*/libgcc\.a([a-z]*tf[a-z0-9]*\.o)$|soft-fp &|p'
 }
 
 # library_of PACKAGE: the library, as the notices name their paragraphs (glibc, gcc-runtime,

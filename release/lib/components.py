@@ -23,6 +23,7 @@ LIBRARIES = {
                      r"llvm-toolchain-[0-9]+",
                      "LLVM's runtime libraries (libc++, libc++abi, compiler-rt's builtins)"),
 }
+STARTS = {"glibc": "the GNU C Library", "gcc-runtime": "GCC"}  # whose start files a program links
 COMPILERS = r"gcc-[0-9]+|llvm-toolchain-[0-9]+"  # the sources of GCC's and Clang's packages
 # Licence names of Debian's copyright files that are SPDX identifiers under another name; others
 # become LicenseRefs, whose texts are in that file (licenses/ in the download).
@@ -56,7 +57,17 @@ def debian_source(name, version, what, ancestors):  # an ancestor: a Debian sour
             "pedigree": {"ancestors": ancestors}}
 
 
-def component(package, library, version):
+# The licences of the members that a program carries under a licence of their own, not their
+# library's (licensed_apart in cmake/shell/linked.sh): libiberty's demangler, in libstdc++, and
+# libgcc's soft-fp, from the GNU C Library, each with a linking exception (GCC-exception-2.0 is
+# the demangler's own text; SPDX has no such exception for the LGPL, which the notices quote).
+APART = {"cp-demangle": "GPL-2.0-or-later WITH GCC-exception-2.0",
+         "soft-fp": "LGPL-2.1-or-later"}
+
+
+def component(package, library, version, apart=""):
+    """A Debian package that the program carries parts of; apart: the parts of it under a
+    licence of their own (APART's names, comma-separated)."""
     arch, source, source_version, built_using, source_field, depends = dpkg(package)
     name = package.split(":")[0]
     upstream_name, product, licence, pattern, what = LIBRARIES[library]
@@ -82,16 +93,39 @@ def component(package, library, version):
     facts += [("carried-source", f"{origin} {origin_version}")]
     return {"type": "library", "bom-ref": ref, "supplier": DEBIAN, "name": name,
             "version": version, "description": f"{what}, linked statically into the program",
-            "scope": "required", "licenses": [{"expression": licence or mingw_licence(name)}],
+            "scope": "required", "licenses": [{"expression": " AND ".join(
+                [licence or mingw_licence(name)] + [APART[p] for p in apart.split(",") if p])}],
             "purl": ref, "pedigree": {"ancestors": line},
             "properties": source_properties(source, source_version) + properties(facts),
             "depends": depends}
+
+def start_file(path, package, version, library, sha256):
+    """A start file that the linker put into the program (Scrt1.o, crtbeginS.o), where the
+    program carries nothing else of its package's: a file, which no scanner takes for the
+    package (Syft's CycloneDX decoder, which Grype reads with, makes packages of libraries and
+    applications alone; Trivy, of components with a package URL), identified by its SHA-256."""
+    name = path.rsplit("/", 1)[-1]
+    licence = LIBRARIES[library][2]
+    return {"type": "file", "bom-ref": f"file:{path}", "supplier": DEBIAN, "name": name,
+            "version": version, "description": f"a start file of {STARTS[library]} ({path}),"
+            " which GCC links into every program on the GNU C Library, from"
+            f" {package} {version}; the program carries nothing else of it", "scope": "required",
+            "hashes": [{"alg": "SHA-256", "content": sha256}],
+            "licenses": [{"expression": licence}],
+            "properties": properties([("carried", "yes"), ("start-file-of", library),
+                                      ("debian-package", f"{package} {version}")])}
+
 
 def needed(fields):
     """What the package's Depends and Pre-Depends name, from the system: each package a
     component of no version of its own, but the range that the package accepts, in vers
     (taulukot:version-range: CycloneDX 1.6 has no field for a range, nor for a component that
-    the environment provides)."""
+    the environment provides). It has no package URL, and a bom-ref that is none: a scanner
+    matches a package URL of no version with every advisory of its package (Grype's
+    OnlyVulnerableVersions, grype/matcher/internal/only_vulnerable_versions.go), and Syft's
+    decoder takes a bom-ref that is a package URL for one (getPURL); without one, Grype's
+    reading (Syft's) keeps it as a package of no type that no matcher matches, with the
+    package's dependency on it, and Trivy skips it (ErrPURLEmpty, pkg/sbom/io/decode.go)."""
     ranges = {}
     for field in ("Pre-Depends", "Depends"):
         for relation in re.split(r"\s*[,|]\s*", fields.get(field, "").strip()):
@@ -105,19 +139,18 @@ def needed(fields):
             ranges.setdefault(match[1], []).append((constraint, relation))
     found = []
     for name, constraints in ranges.items():
-        arch, source, _, _, source_field, _ = dpkg(f"{name}:{fields['Architecture']}")
-        ref = purl(name, "", {"arch": arch, "distro": "debian-12",
-                              "upstream": re.sub(r"@.*", "", upstream_qualifier(source_field))})
+        _, source, _, _, _, _ = dpkg(f"{name}:{fields['Architecture']}")
         versions = "|".join(c for c, _ in constraints)
         as_written = ", ".join(r for _, r in constraints)
-        found.append({"type": "library", "bom-ref": ref, "supplier": DEBIAN, "name": name,
+        found.append({"type": "library", "bom-ref": f"depends:{name}", "supplier": DEBIAN,
+                      "name": name,
                       "description": f"from the system, which the package depends on"
                                      f" ({as_written}): apt installs and updates it, not"
                                      " taulukot's package",
-                      "scope": "required", "purl": ref,
-                      "properties": source_properties(source, "") +
-                      properties([("carried", "no"), ("depends", as_written),
-                                  ("version-range", f"vers:deb/{versions}")])})
+                      "scope": "required",
+                      "properties": properties([("carried", "no"), ("depends", as_written),
+                                                ("version-range", f"vers:deb/{versions}"),
+                                                ("debian-source", source)])})
     return found
 
 

@@ -7,11 +7,19 @@
   the SBOMs has (one per download and package);
 - the main component's references: its source (REPOSITORY), its issues and its security contact
   (under REPOSITORY);
-- a Linux program's SBOM has one operating-system component, Debian 12, and no other has one;
+- an SBOM that names a Debian package (a component's package URL or its own) has one
+  operating-system component, Debian 12, with its CPE, and no other has one;
+- every component, the main one among them, has NTIA's version or an identifier where one
+  exists: a version, or a SHA-256, or a CPE; one that the system provides and that the program
+  does not carry (taulukot:carried no), the range of versions that it accepts
+  (taulukot:version-range, in vers);
+- no component has a package URL of no version, nor a bom-ref that is one (which Syft's decoder
+  takes for its package URL): a scanner matches such a package with every advisory of its name;
 - each Debian package's URL names its source as Syft writes it (upstream=NAME or NAME@VERSION),
   and its aquasecurity:trivy:SrcName, SrcVersion, SrcRelease and SrcEpoch properties say the same
   source and version, with PkgType debian;
-- no component carries a CPE but the upstream release, last of a package's line of ancestors;
+- no component carries a CPE but the operating system, which no scanner matches as a package,
+  and the upstream release, last of a package's line of ancestors;
   each library that NVD names (glibc, gcc) has one there;
 - each component, the main one's parts among them, has one dependencies entry, whose refs are
   components of the SBOM; compositions cover each, and the main component's assembly is
@@ -22,6 +30,7 @@ import sys
 import urllib.parse
 
 faults = []
+DEBIAN_12 = "cpe:2.3:o:debian:debian_linux:12:*:*:*:*:*:*:*"
 
 
 def check(condition, name, message):
@@ -61,14 +70,35 @@ def debian(name, c):
                  f"{ref}: its upstream= ({upstream}) and SrcName ({trivy.get('SrcName')})"
                  " do not name one source"):
         return
-    if not c.get("version"):  # from the system, of no version of its own
-        return
     version = trivy.get("SrcVersion", "") + (f"-{trivy['SrcRelease']}" if "SrcRelease" in trivy
                                              else "")
     version = f"{trivy['SrcEpoch']}:{version}" if "SrcEpoch" in trivy else version
-    check(version == (source_version or c["version"]), name,
+    check(version == (source_version or c.get("version", "")), name,
           f"{ref}: Trivy's properties give {source} {version}, its upstream= {upstream}"
-          f" with the version {c['version']}")
+          f" with the version {c.get('version')}")
+
+
+def system(name, main, components):  # Debian 12, where a Debian package is named, and only there
+    systems = [c for c in components if c.get("type") == "operating-system"]
+    debian_named = any(c.get("purl", "").startswith("pkg:deb/") for c in [main] + components)
+    wanted = [("debian", "12", DEBIAN_12)] if debian_named else []
+    check([(c.get("name"), c.get("version"), c.get("cpe")) for c in systems] == wanted, name,
+          f"its operating-system components are {systems}, not {wanted}")
+
+
+def identified(name, c):
+    """NTIA's version or identifier, and no package URL of no version."""
+    ref = c.get("bom-ref", c.get("name"))
+    range_ = facts(c, "taulukot:").get("version-range", "")
+    external = facts(c, "taulukot:").get("carried") == "no"
+    check(c.get("version") or c.get("hashes") or c.get("cpe") or (
+        external and range_.startswith("vers:")), name,
+        f"{ref}: no version, SHA-256 or CPE" + (", nor taulukot:version-range" if external else ""))
+    for purl in {c.get("purl", ""), c.get("bom-ref", "")}:
+        if purl.startswith("pkg:"):
+            check("@" in purl.partition("?")[0] and c.get("version"), name,
+                  f"{ref}: a package URL ({purl}) of no version, or a component of none, which a"
+                  " scanner matches with every advisory of its package")
 
 
 def sbom(name, bom, repository, purls):
@@ -91,13 +121,11 @@ def sbom(name, bom, repository, purls):
               f"no {kind} under {repository}")
 
     components = bom.get("components", [])
-    target = facts(main, "taulukot:").get("target", "")
-    systems = [c for c in components if c.get("type") == "operating-system"]
-    wanted = [("debian", "12")] if target.startswith("linux-") else []
-    check([(c.get("name"), c.get("version")) for c in systems] == wanted, name,
-          f"its operating-system components are {systems}, not {wanted} ({target})")
+    system(name, main, components)
     for c in [main] + components:
-        check("cpe" not in c, name, f"{c.get('name')}: a CPE on the component itself")
+        identified(name, c)
+        check("cpe" not in c or c.get("type") == "operating-system", name,
+              f"{c.get('name')}: a CPE on the component itself")
         line = line_of(c)
         for ancestor in line:
             check("cpe" not in ancestor or not line_of(ancestor), name,
@@ -131,8 +159,9 @@ for path in sys.argv[2:]:
     sbom(name, json.load(open(path)), repository, purls)
     if len(faults) == before:
         print(f"{name}: NTIA's elements (author, tool, supplier, manufacturer, a package URL"
-              " of its own), its source, issues and security contact; its system; its Debian"
-              " packages' sources as Syft and Trivy read them; CPEs on upstream releases alone;"
-              " each component's dependencies, and the compositions")
+              " of its own, each component's version or identifier), its source, issues and"
+              " security contact; its system; no package URL of no version; its Debian"
+              " packages' sources as Syft and Trivy read them; CPEs on the system and upstream"
+              " releases alone; each component's dependencies, and the compositions")
 if faults:
     sys.exit("\n".join(faults))

@@ -37,6 +37,19 @@ packages() {
   done
 }
 
+# writers: the tools beside the compilers and the packers whose output is in the release's bytes,
+# each by its path as it runs from the PATH: python3 (release/lib/sbom.py writes the SBOMs), by
+# its own word (sys.executable), since the PATH may hold another than Debian's; jq (the page's
+# records of the SBOM); sed, awk and date (the packages' texts); npm, on node (the page's
+# node_modules).
+writers() {
+  local tool
+  python3 -c 'import sys; print(sys.executable)'
+  for tool in jq sed awk date npm node; do
+    command -v "$tool" || fail "no $tool on the PATH, which writes the release's bytes"
+  done
+}
+
 # install_missing PACKAGE...: installs those that the machine lacks (as root, with apt-get),
 # and says which. A package of another architecture than the machine's (libc6-dev:arm64) needs
 # that architecture added to dpkg's first, for apt-get update to fetch its lists.

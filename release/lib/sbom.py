@@ -2,25 +2,31 @@
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 """The CycloneDX 1.6 SBOM of one download or Debian package, from records that release/write-sbom
 reads from the record of the link with the notices' own helpers, one a line, split by tabs:
-package NAME LIBRARY VERSION (linked in), compiler NAME VERSION (of the program's own code),
-system NAME SUPPLIER TEXT (loaded, not carried), property NAME VALUE, vendor NAME VERSION
-SUPPLIER LICENCE TEXT (carried, from no Debian package: Visual C++'s runtime), control FILE (the
-Debian package's control file: the package is the SBOM's subject, and what its Depends names,
-from the system, is a component), npm NAME VERSION INTEGRITY LICENCE (carried by the page, from
-its lockfile). dpkg gives each package's architecture, source and Built-Using.
+package NAME LIBRARY VERSION APART (linked in; APART, the parts of it under a licence of their
+own), file PATH PACKAGE VERSION LIBRARY SHA256 (a start file linked in, where nothing else of its
+package is), compiler NAME VERSION (of the program's own code), system NAME SUPPLIER TEXT RANGE
+(loaded, not carried; RANGE, the versions that the program accepts, in vers, or empty), property
+NAME VALUE, vendor NAME VERSION SUPPLIER LICENCE TEXT (carried, from no Debian package: Visual
+C++'s runtime), control FILE (the Debian package's control file: the package is the SBOM's
+subject, and what its Depends names, from the system, is a component), npm NAME VERSION
+INTEGRITY LICENCE (carried by the page, from its lockfile). dpkg gives each package's
+architecture, source and Built-Using.
   sbom.py bom TARGET VERSION COMMIT EPOCH SHA256 LICENCE REPOSITORY <RECORDS, or components
 
 Each Debian package names its source package as Syft and Trivy read it (release/lib/debian.py).
 Trivy matches OS packages only under an operating-system component, which gives it the family
-and release (aquasecurity/trivy pkg/sbom/io/decode.go, decodeComponents): each Linux
-SBOM has one, Debian 12, whose packages they are."""
+and release (aquasecurity/trivy pkg/sbom/io/decode.go, decodeComponents), and reads no distro=
+qualifier: each SBOM that names a Debian package has one, Debian 12, whose packages they are,
+the Windows and WASI programs' too, which do not run on it (Grype reads the release from each
+package URL's distro=, and from that component where one names none)."""
 import json
 import re
 import sys
 import time
 import uuid
 
-from components import COMPILERS, component, needed, npm_component, properties, vendor_component
+from components import COMPILERS, component, needed, npm_component, properties, start_file, \
+    vendor_component
 from debian import DEBIAN, carried, control, dpkg, encoded, fail, purl
 
 OS = "os:debian-12"  # the bom-ref of the operating-system component
@@ -28,7 +34,7 @@ OS = "os:debian-12"  # the bom-ref of the operating-system component
 
 def read_records():
     records = [line.rstrip("\n").split("\t") for line in sys.stdin if line.strip()]
-    fields = {"package": 4, "compiler": 3, "system": 4, "property": 3, "vendor": 6,
+    fields = {"package": 5, "file": 6, "compiler": 3, "system": 5, "property": 3, "vendor": 6,
               "control": 2, "npm": 5}
     wrong = [r for r in records if fields.get(r[0]) != len(r)]
     return records if not wrong else fail(f"not records: {wrong}")
@@ -38,9 +44,11 @@ def parts(records):  # the components (packages, the system's libraries), the pr
     components = [component(*r[1:]) for r in records if r[0] == "package"]
     components += [vendor_component(*r[1:]) for r in records if r[0] == "vendor"]
     components += [npm_component(*r[1:]) for r in records if r[0] == "npm"]
+    components += [start_file(*r[1:]) for r in records if r[0] == "file"]
     components += [{"type": "library", "bom-ref": f"system:{r[1]}", "name": r[1],
                     "supplier": {"name": r[2]}, "description": r[3], "scope": "required",
-                    "properties": properties([("carried", "no")])}
+                    "properties": properties([("carried", "no")] + (
+                        [("version-range", r[4])] if r[4] else []))}
                    for r in records if r[0] == "system"]
     facts = [(r[1], r[2]) for r in records if r[0] == "property"]
     for r in records:
@@ -59,6 +67,14 @@ def graph(components):
         depends = re.findall(r"(?:^|[,|]) *([a-z0-9][a-z0-9+.-]*)", c.pop("depends", ""))
         edges[c["bom-ref"]] = sorted({names[d] for d in depends if d in names} - {c["bom-ref"]})
     return edges
+
+
+def system(runs_there):  # Debian 12, whose packages the pkg:deb components are
+    return {"type": "operating-system", "bom-ref": OS, "supplier": DEBIAN, "name": "debian",
+            "version": "12", "cpe": "cpe:2.3:o:debian:debian_linux:12:*:*:*:*:*:*:*",
+            "description": "Debian 12 (bookworm), whose packages the pkg:deb components are, and"
+            " whose security tracker keys their advisories" + (
+                "" if runs_there else "; the program was built there, and does not run on it")}
 
 
 def bom(records, target, version, commit, epoch, sha256, licence, repository):
@@ -104,10 +120,8 @@ def bom(records, target, version, commit, epoch, sha256, licence, repository):
          "comment": "private vulnerability reporting, as SECURITY.md asks"},
         {"type": "distribution", "url": f"{releases}/{file}"}],
         "properties": properties(facts)}
-    if target.startswith("linux-"):
-        components.insert(0, {"type": "operating-system", "bom-ref": OS, "supplier": DEBIAN,
-                              "name": "debian", "version": "12", "description":
-                              "Debian 12 (bookworm), whose packages the pkg:deb components are"})
+    if controls or any(c.get("purl", "").startswith("pkg:deb/") for c in components):
+        components.insert(0, system(bool(controls) or target.startswith("linux-")))
     edges = graph(components)
     edges[ref] = [c["bom-ref"] for c in components if c["type"] != "operating-system"]
     edges |= {c["bom-ref"]: [] for c in program.get("components", [])}
