@@ -4,7 +4,8 @@
 each step of .ci/run and each .ci/check-* and release/check-* script, and no line that names
 none. A line names what its first cell gives in `...`: a step's name, its command, or a script
 that the step's function (.ci/lib/commands.sh) runs. The step that runs one suite per workflow
-preset is named by those presets, in any cell."""
+preset is named by those presets, in any cell. Each line points to its check, whose header says
+what it checks, and is at most 100 characters."""
 
 import fnmatch
 import json
@@ -19,6 +20,7 @@ HEADING = "## What each check checks"
 RUN = ".ci/run"
 FUNCTIONS = ".ci/lib/commands.sh"
 SCRIPTS = (".ci/check-*", "release/check-*")
+ROW_CHARACTERS = 100
 SCRIPT_PATH = re.compile(r"(?:\.ci|release|tests)/[\w./-]+")
 
 
@@ -62,7 +64,7 @@ def rows(tree):
             section = line == HEADING
         elif section and line.startswith("| ") and not re.match(r"\| (step|---) \|", line):
             first = line.split(" | ")[0]
-            yield number, re.findall(r"`([^`]+)`", first), re.findall(r"`([^`]+)`", line)
+            yield number, re.findall(r"`([^`]+)`", first), re.findall(r"`([^`]+)`", line), line
 
 
 def presets(tree):
@@ -88,24 +90,28 @@ def check(tree):
             continue
         if name.startswith("$"):  # one suite per workflow preset
             for preset in presets(tree):
-                found = [n for n, _, items in table if preset in items]
+                found = [n for n, _, items, _ in table if preset in items]
                 used |= set(found)
                 if not found:
                     yield Finding(RUN, number, f"the suite of the preset {preset} has no line in "
                                   f"{LIST}'s list of checks")
             continue
-        found = [n for n, first, _ in table if any(named(item, names) for item in first)]
+        found = [n for n, first, _, _ in table if any(named(item, names) for item in first)]
         used |= set(found)
         if not found:
             yield Finding(RUN, number, f"the step {name} has no line in {LIST}'s list of checks")
     for script in tree.files():
         if any(fnmatch.fnmatchcase(script, pattern) for pattern in SCRIPTS) and "/" not in \
                 script.split("/", 1)[1]:
-            found = [n for n, first, _ in table if script in first]
+            found = [n for n, first, _, _ in table if script in first]
             used |= set(found)
             if not found:
                 yield Finding(script, 1, f"has no line in {LIST}'s list of checks")
-    for number, first, _ in table:
+    for number, first, _, line in table:
+        if len(line) > ROW_CHARACTERS:
+            yield Finding(LIST, number, f"the list's line of {', '.join(first) or 'nothing'} is "
+                          f"{len(line)} characters, over {ROW_CHARACTERS}: its check's header "
+                          "says the rest")
         if number not in used:
             yield Finding(LIST, number, f"the list's line of {', '.join(first) or 'nothing'} names "
                           f"no step of {RUN} nor any {' or '.join(SCRIPTS)} script")
