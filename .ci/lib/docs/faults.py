@@ -116,7 +116,7 @@ DOCS_FAULTS = [
      ["README.md:{line}: installs cmake ninja-build g++: no list of release/lib/packages.sh "
       "(its nearest, build, "
       "has python3)"]),
-    ("a doc's apt list of a kind that another kind is made of, one package short",
+    ("a doc's apt list of one part of the cross kind (aarch64), one package short",
      lambda r: replace(r, "README.md", " qemu-user libc6-dev:arm64", " libc6-dev:arm64"),
      ["README.md:{line}: installs g++-aarch64-linux-gnu libc6-dev:arm64", "(its nearest, aarch64, "
       "has qemu-user)"]),
