@@ -7,18 +7,48 @@
 // is built with binaryen's Asyncify (cmake/TaulukotPage.cmake), so that fd_read can unwind it
 // to this script, which awaits the next line and then rewinds it into the same read.
 
+const BUILD = '@PAGE_ID@'; // in the names of the page's files (cmake/write-page.cmake)
+const MODULE_SIZE = @MODULE_SIZE@; // bytes, to show the download's progress
+
+// A failure said in words, with what the visitor can do instead (index.html says how).
+class Failed extends Error {}
+
 // The module is fetched and compiled from the start, while xterm.js loads (the page preloads
-// both); as it arrives, where the browser can, or else once it is all there.
+// both); as it arrives, where the browser can, or else once it is all there. Its bytes are
+// counted as they come, for the progress bar: the size is the module's own, as a server's
+// Content-Length may be of the bytes gzipped.
 async function compile() {
-  if (typeof WebAssembly !== 'object') throw new Error('this browser runs no WebAssembly');
-  const response = await fetch('taulukot.wasm');
-  if (!response.ok) throw new Error(`taulukot.wasm: ${response.status} ${response.statusText}`);
-  if (WebAssembly.compileStreaming) {
-    try {
-      return await WebAssembly.compileStreaming(response.clone());
-    } catch { /* served as another type than application/wasm: compiled from its bytes */ }
+  if (typeof WebAssembly !== 'object') {
+    throw new Failed('This browser runs no WebAssembly, which the program needs. Some turn it '
+      + 'off: Safari in Lockdown Mode, or a browser set for the most safety.');
   }
-  return WebAssembly.compile(await response.arrayBuffer());
+  let response;
+  try {
+    response = await fetch(`taulukot.wasm?v=${BUILD}`);
+  } catch (error) {
+    throw new Failed(`The program, taulukot.wasm, could not be loaded: the network failed (${error.message}).`);
+  }
+  if (!response.ok) {
+    throw new Failed(`The program, taulukot.wasm, could not be loaded: the server answered ${response.status} ${response.statusText}.`);
+  }
+  const progress = document.getElementById('progress');
+  let received = 0;
+  const counted = new Response(response.body.pipeThrough(new TransformStream({
+    transform(chunk, controller) {
+      received += chunk.length;
+      progress.value = Math.min(received / MODULE_SIZE, 1);
+      controller.enqueue(chunk);
+    },
+  })), { headers: response.headers });
+  try {
+    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(response.headers.get('Content-Type'))) {
+      return await WebAssembly.compileStreaming(counted);
+    }
+    return await WebAssembly.compile(await counted.arrayBuffer());
+  } catch (error) {
+    throw new Failed('The program, taulukot.wasm, arrived damaged or cut short: this browser '
+      + `could not compile it (${error.message}).`);
+  }
 }
 const compiling = compile();
 compiling.catch(() => {}); // said on the page, once main() awaits it
@@ -35,6 +65,19 @@ class Exit {
   constructor(status) { this.status = status; }
 }
 
+// The length of the escape sequence at characters[start]: ESC [ then parameters up to a final
+// byte (CSI), ESC O and one character (SS3), or ESC and one character.
+function escapeLength(characters, start) {
+  const next = characters[start + 1];
+  if (next === '[') {
+    let end = start + 2;
+    while (end < characters.length && !/[@-~]/.test(characters[end])) end++;
+    return Math.min(end + 1, characters.length) - start;
+  }
+  if (next === 'O') return Math.min(3, characters.length - start);
+  return next === undefined ? 1 : 2;
+}
+
 // A terminal in cooked mode: typed characters echo and wait in the line, Backspace takes one
 // back, Enter sends the line with its newline, and Ctrl-D sends the line so far without one:
 // at the start of a line, that is nothing, which the program reads as the end of its input.
@@ -47,9 +90,15 @@ class LineDiscipline {
     this.wake = null;
   }
 
+  // Keys that send an escape sequence (arrows, Home, End, function keys, Alt with a key) are
+  // left out whole: a line here has no cursor to move.
   key(data) {
-    for (const character of data) {
-      if (character === '\r') {
+    const characters = Array.from(data);
+    for (let i = 0; i < characters.length; i++) {
+      const character = characters[i];
+      if (character === '\x1b') {
+        i += escapeLength(characters, i) - 1;
+      } else if (character === '\r') {
         this.terminal.write('\r\n');
         this.send(this.line.join('') + '\n');
       } else if (character === '\x7f' || character === '\b') {
@@ -94,10 +143,12 @@ class LineDiscipline {
 }
 
 // An instance of the module, made as soon as it is compiled, while the terminal is still being
-// set up; the function returned runs it once, to its exit status.
+// set up; the function returned runs it once, to its exit status, showing what it writes on
+// the terminal and keeping its bytes in an array.
 function instantiate(compiling) {
   let terminal = null;
   let discipline = null;
+  let output = null;
   let instance = null;
   let asyncifyData = 0;
   let waiting = null;
@@ -146,7 +197,9 @@ function instantiate(compiling) {
       if (fd !== 1 && fd !== 2) return ERRNO_BADF;
       let nwritten = 0;
       for (const buffer of iovecs(iovs, count)) {
-        terminal.write(bytes(buffer.address, buffer.length).slice());
+        const written = bytes(buffer.address, buffer.length).slice();
+        terminal.write(written);
+        output.push(written);
         nwritten += buffer.length;
       }
       memory().setUint32(nwrittenAddress, nwritten, true);
@@ -177,9 +230,10 @@ function instantiate(compiling) {
     asyncifyData = instance.exports.memory.grow(1) * 65536;
   });
   made.catch(() => {}); // said on the page, once run() awaits it
-  return async (shownOn, readFrom, onWaiting) => {
+  return async (shownOn, readFrom, keptIn, onWaiting) => {
     terminal = shownOn;
     discipline = readFrom;
+    output = keptIn;
     await made;
     for (;;) {
       try {
@@ -198,54 +252,126 @@ function instantiate(compiling) {
   };
 }
 
-// The links to the source and the releases, where the page is served from GitHub Pages.
-function linkRepository() {
-  const pages = location.hostname.match(/^([^.]+)\.github\.io$/);
-  if (!pages) return;
-  const name = location.pathname.split('/')[1] || `${pages[1]}.github.io`;
-  const repository = `https://github.com/${pages[1]}/${name}`;
-  document.getElementById('source').href = repository;
-  document.getElementById('downloads').href = `${repository}/releases`;
+const element = (id) => document.getElementById(id);
+const touch = matchMedia('(pointer: coarse)').matches;
+
+// What failed, in place of the terminal, with what the visitor can do instead (index.html).
+function fail(what) {
+  element('running').hidden = true;
+  element('failure-what').textContent = what;
+  element('failure').hidden = false;
+}
+
+// As many columns as the terminal's box holds, up to a console's 80, and as many lines: a
+// longer line wraps, as at a terminal. The cell's size is read from xterm.js's screen, which is
+// that many cells wide and high.
+function fit(terminal) {
+  const screen = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+  const box = element('terminal');
+  const width = screen.width / terminal.cols;
+  const height = screen.height / terminal.rows;
+  const cols = Math.max(20, Math.min(80, Math.floor(box.clientWidth / width)));
+  const rows = Math.max(10, Math.floor(box.clientHeight / height));
+  if (cols !== terminal.cols || rows !== terminal.rows) terminal.resize(cols, rows);
+}
+
+// Calls `then` once the rows for screen readers show the line that the terminal shows last:
+// xterm.js brings them up to date at most once a second.
+function onceReadable(terminal, then) {
+  const buffer = terminal.buffer.active;
+  let last = '';
+  for (let y = buffer.length - 1; y >= 0 && !last; y--) last = buffer.getLine(y).translateToString(true).trim();
+  const tree = terminal.element.querySelector('.xterm-accessibility-tree');
+  const readable = () => !tree || tree.textContent.replace(/\u00a0/g, ' ').includes(last);
+  if (readable()) { then(); return; }
+  const observer = new MutationObserver(() => {
+    if (!readable()) return;
+    observer.disconnect();
+    then();
+  });
+  observer.observe(tree, { childList: true, subtree: true, characterData: true });
+}
+
+const waitingText = (waits) => {
+  const enter = touch ? 'tap Enter' : 'press Enter';
+  if (waits === 1) {
+    return `taulukot is waiting for input: ${enter} twice, or ${touch ? 'tap End of input' : 'Ctrl-D'}.`;
+  }
+  return `taulukot read a line and waits for one more: ${enter} once more.`;
+};
+
+async function copy(output) {
+  const text = new TextDecoder().decode(new Uint8Array(output.flatMap((part) => Array.from(part))));
+  try {
+    await navigator.clipboard.writeText(text);
+    element('copied').textContent = 'The report is copied.';
+  } catch (error) {
+    element('copied').textContent = `The browser did not let the page copy: ${error.message}`;
+  }
+}
+
+// Where the page is served over HTTPS or from this machine: its files kept for a visit offline.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no service worker:', error));
 }
 
 async function main() {
-  linkRepository();
-  const status = document.getElementById('status');
-  const again = document.getElementById('again');
+  const status = element('status');
+  const again = element('again');
   let run = instantiate(compiling);
-  const { Terminal } = await import('./xterm.mjs');
-  const terminal = new Terminal({ convertEol: true, screenReaderMode: true, rows: 20, cols: 80 });
-  terminal.open(document.getElementById('terminal'));
+  let Terminal;
   try {
-    await compiling;
+    ({ Terminal } = await import(`./xterm.mjs?v=${BUILD}`));
   } catch (error) {
-    status.textContent = `taulukot could not be loaded: ${error}`;
-    return;
+    throw new Failed(`The terminal, xterm.mjs, could not be loaded (${error.message}).`);
   }
+  await compiling;
+  element('loading').remove();
+  const fontSize = parseFloat(getComputedStyle(element('terminal-box')).fontSize);
+  const terminal = new Terminal({ convertEol: true, screenReaderMode: true, rows: 20, cols: 80, fontSize });
+  // Tab and Shift+Tab move the focus, as elsewhere on the page, and type nothing.
+  terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+  terminal.open(element('terminal'));
+  fit(terminal);
+  addEventListener('resize', () => fit(terminal));
+  let discipline = null;
+  terminal.onData((data) => discipline?.key(data));
+  const keys = { enter: '\r', end: '\x04' };
+  for (const [id, key] of Object.entries(keys)) {
+    element(id).addEventListener('click', () => discipline?.key(key));
+  }
+  let output = [];
+  element('copy').addEventListener('click', () => copy(output));
   for (let runs = 0; ; runs++) {
-    const discipline = new LineDiscipline(terminal);
-    const typed = terminal.onData((data) => discipline.key(data));
+    discipline = new LineDiscipline(terminal);
+    output = [];
+    element('copied').textContent = '';
     if (runs > 0) terminal.reset();
     terminal.focus();
     status.textContent = 'taulukot is running.';
-    // Each time the program waits for a line, all that it wrote is on the screen; the first
-    // time, that is the whole report. The count tells a test that a line was read.
+    // Each time the program waits for a line, all that it wrote is on the screen; it is said
+    // once the rows for screen readers show it too. The count tells a test that a line was read.
+    let waits = 0;
     status.dataset.waits = 0;
-    const shown = () => {
-      status.dataset.waits = Number(status.dataset.waits) + 1;
-      if (status.dataset.waits !== '1') return;
+    const shown = () => onceReadable(terminal, () => {
+      waits++;
+      status.dataset.waits = waits;
+      status.textContent = waitingText(waits);
+      if (waits > 1) return;
       performance.mark('taulukot-waiting');
-      status.textContent = 'taulukot is waiting for input: press Enter twice, or Ctrl-D.';
-    };
+      for (const id of [...Object.keys(keys), 'copy']) element(id).disabled = false;
+      if (runs === 0) keepForOffline();
+    });
     let exitStatus;
     try {
-      exitStatus = await run(terminal, discipline, shown);
+      exitStatus = await run(terminal, discipline, output, shown);
     } catch (error) {
-      typed.dispose();
-      status.textContent = `taulukot stopped: ${error}`;
-      return;
+      throw new Failed(`The program stopped with an error: ${error.message}`);
+    } finally {
+      discipline = null;
+      for (const id of Object.keys(keys)) element(id).disabled = true;
     }
-    typed.dispose();
     run = instantiate(compiling); // the next run's, made while this one's end is read
     status.textContent = `taulukot ended: exit status ${exitStatus}.`;
     again.hidden = false;
@@ -255,4 +381,4 @@ async function main() {
   }
 }
 
-main();
+main().catch((error) => fail(error instanceof Failed ? error.message : `The page failed: ${error}`));
