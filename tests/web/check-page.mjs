@@ -1,104 +1,156 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the taulukot authors
 // The page in real browsers, as a person uses it: keys in, the screen read back as a screen
-// reader reads it (xterm.js's list of rows for screen readers), and screenshots.
-//   node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [chromium|firefox]...
-// PAGE_DIR is the page as the build made it (build/wasi/page); it is served on 127.0.0.1 for
-// the test alone. In each browser (both, by default): the exact report, all fifteen lines in
-// order, then the program waiting; after one Enter it has read the line and waits again; the
-// second ends it with exit status 0; run again, a letter then Enter ends it with 0, and so
-// does a letter rubbed out with Backspace and two Enters; run again, Ctrl-D ends it at once.
-// Screenshots: SCREENSHOT_DIR/BROWSER-report.png and BROWSER-ended.png.
-import { existsSync, readFileSync, mkdirSync } from 'node:fs';
+// reader reads it (tests/web/screen.mjs), and screenshots.
+//   node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [BROWSER]...
+// PAGE_DIR is the page as the build made it (build/wasi/page); each case serves it on
+// 127.0.0.1 for itself alone, to a browser of its own. The cases of every browser:
+//   the exact report, said to be waiting only once a screen reader can read it; one Enter read
+//     and waiting again; the second ending with exit status 0; Copy giving the program's bytes;
+//     run again: a letter then Enter, a letter rubbed out with Backspace and two Enters, Ctrl-D;
+//   the keyboard: Tab out of the terminal and back, Shift+Tab, an arrow key: one Enter still waits;
+//   each of the page's files missing or cut short, no WebAssembly, no JavaScript: said in words;
+//   offline after one visit: no file fetched twice, then the server stopped, the report again.
+// And in Chromium, what its DevTools protocol emulates (tests/web/chromium-cases.mjs): phones.
+// Screenshots: SCREENSHOT_DIR/BROWSER-CASE.png.
+import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
-import { browserNames, launch } from './browsers.mjs';
+import { open } from './browsers.mjs';
+import { chromiumCases } from './chromium-cases.mjs';
+import { REPORT, REPORT_BYTES, Failure, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
+// Each browser's sessions, as browsers.mjs opens them: { name, version, goto, evaluate, ... }.
+const OPENERS = { chromium: open, firefox: open };
 const [pageDir, screenshots, ...asked] = process.argv.slice(2);
-if (!pageDir || !screenshots || asked.some((name) => !browserNames.includes(name))) {
-  console.error(`usage: node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [${browserNames.join('|')}]...`);
+if (!pageDir || !screenshots || asked.some((name) => !(name in OPENERS))) {
+  console.error(`usage: node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [${Object.keys(OPENERS).join('|')}]...`);
   process.exit(2);
 }
-// The terminal shows no blank at the end of a line: the report's lines, so.
-const REPORT = readFileSync(path.join(here, '..', 'report.txt'), 'utf8').split('\n').slice(0, -1)
-  .map((line) => line.trimEnd());
-const TIMEOUT = 10000;
 
-class Failure extends Error {}
+// Put into the page ahead of its own scripts: the rows for screen readers at the moment the
+// status first says that the program waits, and what the page gives the clipboard.
+const WATCH = `
+window.testSeen = {};
+new MutationObserver(() => {
+  const status = document.getElementById('status');
+  if (testSeen.rowsWhenWaiting || !/waiting/.test(status?.textContent)) return;
+  testSeen.rowsWhenWaiting = Array.from(document.querySelectorAll('.xterm-accessibility-tree > div'),
+    (row) => row.textContent.replace(/\\u00a0/g, ' '));
+}).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
+if (navigator.clipboard) navigator.clipboard.writeText = async (text) => { testSeen.copied = text; };`;
 
-// The rows that a screen reader reads, and the page's status line and count of reads that wait.
-const seen = (page) => page.evaluate(() => ({
-  rows: Array.from(document.querySelectorAll('.xterm-accessibility-tree > div'),
-    (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
-  status: document.getElementById('status').textContent,
-  waits: Number(document.getElementById('status').dataset.waits || 0),
-}));
+const check = (what, holds, shown) => {
+  if (!holds) throw new Failure(`${what}: not so; it was ${JSON.stringify(shown)}`);
+};
 
-// Waits until what the page shows satisfies `wanted`; fails saying what it showed instead.
-async function expectShown(page, what, wanted) {
-  const deadline = Date.now() + TIMEOUT;
-  let shown;
-  while (!wanted(shown = await seen(page))) {
-    if (Date.now() > deadline) {
-      throw new Failure(`${what}: not so after ${TIMEOUT / 1000} s; the page showed:\n` +
-        `  status: ${shown.status}\n  waits: ${shown.waits}\n` +
-        shown.rows.map((row, n) => `  ${String(n + 1).padStart(2)}|${row}`).join('\n'));
-    }
-    await new Promise((later) => setTimeout(later, 50));
+async function runs(session, server) {
+  await session.goto(server.url);
+  await expectShown(session, 'the report, all fifteen lines, and the program waiting', screen([]), waitingFor(1));
+  const whenWaiting = await session.evaluate(() => window.testSeen.rowsWhenWaiting);
+  check('the report readable when the status says "waiting"', screen([])({ rows: whenWaiting }), whenWaiting);
+  const lang = await session.evaluate(() => document.querySelector('.xterm-accessibility-tree').closest('[lang]').lang);
+  check('the report marked Finnish', lang === 'fi', lang);
+  await session.screenshot(path.join(screenshots, `${session.name}-report.png`));
+  await session.press('Enter');
+  await expectShown(session, 'after one Enter: the line read, waiting again', screen(['']), waitingFor(2), saying(/one more/));
+  await session.click('#copy');
+  await session.press('Enter'); // the Copy button has the focus: it copies again, and reads nothing
+  const copied = await session.evaluate(() => window.testSeen.copied);
+  check('Copy: the bytes that the program wrote', copied === REPORT_BYTES, copied);
+  await session.click('.xterm');
+  await session.press('Enter');
+  await expectShown(session, 'after the second Enter: exit status 0', screen(['', '']), ended(0));
+  await session.screenshot(path.join(screenshots, `${session.name}-ended.png`));
+  const again = [
+    ['a letter then Enter', ['a'], (s) => s.type('a').then(() => s.press('Enter'))],
+    ['a letter, Backspace, Enter twice', ['', ''], async (s) => {
+      for (const key of ['b', 'Backspace', 'Enter', 'Enter']) await (key.length === 1 ? s.type(key) : s.press(key));
+    }],
+    ['Ctrl-D', [''], (s) => s.press('Control+D')],
+  ];
+  for (const [what, below, keys] of again) {
+    await session.press('Enter'); // the Run again button has the focus
+    await expectShown(session, `run again, for ${what}: the report, waiting`, screen([]), waitingFor(1));
+    await keys(session);
+    await expectShown(session, `after ${what}: exit status 0`, screen(below), ended(0));
   }
-  return shown;
 }
 
-const screen = (below) => (shown) => REPORT.concat(below).every((line, n) => shown.rows[n] === line)
-  && shown.rows.slice(REPORT.length + below.length).every((row) => row === '');
-const waitingFor = (waits) => (shown) => shown.waits === waits && !/exit status/.test(shown.status);
-const ended = (status) => (shown) => shown.status === `taulukot ended: exit status ${status}.`;
-
-async function both(page, what, ...checks) {
-  return expectShown(page, what, (shown) => checks.every((check) => check(shown)));
+const inTerminal = () => document.activeElement?.classList.contains('xterm-helper-textarea');
+async function keyboard(session, server) {
+  await session.goto(server.url);
+  await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
+  const moves = [['Tab', false], ['Shift+Tab', true], ['Shift+Tab', false]];
+  for (const [key, inside] of moves) {
+    await session.press(key);
+    const focus = await session.evaluate(inTerminal);
+    check(`after ${key}: the focus ${inside ? 'in' : 'out of'} the terminal`, focus === inside, focus);
+    const outline = await session.evaluate(() => getComputedStyle(document.getElementById('terminal-box')).outlineStyle);
+    check(`after ${key}: the focus in the terminal shown, or not`, (outline === 'solid') === inside, outline);
+  }
+  // Back round the page: where the focus goes from its first element differs between browsers
+  // (headless Firefox leaves the document unfocused once the focus has left it).
+  let back = 0;
+  while (back++ < 12 && !await session.evaluate(inTerminal)) await session.press('Shift+Tab');
+  check('Shift+Tab round the page: the focus back in the terminal', await session.evaluate(inTerminal), back);
+  for (const key of ['ArrowLeft', 'Enter']) await session.press(key);
+  await expectShown(session, 'after Tab, Shift+Tab, an arrow and one Enter: nothing typed, waiting', screen(['']), waitingFor(2));
+  await session.press('Enter');
+  await expectShown(session, 'after the second Enter: exit status 0', screen(['', '']), ended(0));
 }
 
-async function checkBrowser(name, url) {
-  const browser = await launch(name);
+// What fails, and what the page must say of it, in words, in place of the terminal.
+const FAILURES = [
+  ['xterm.mjs missing', { damage: ['xterm.mjs', 'missing'] }, /xterm\.mjs, could not be loaded/],
+  ['taulukot.mjs missing', { damage: ['taulukot.mjs', 'missing'] }, /taulukot\.mjs, could not be loaded/],
+  ['taulukot.wasm missing', { damage: ['taulukot.wasm', 'missing'] }, /taulukot\.wasm, could not be loaded: the server answered 404/],
+  ['taulukot.wasm cut short', { damage: ['taulukot.wasm', 'cut'] }, /taulukot\.wasm, arrived damaged or cut short/],
+  ['no WebAssembly', { before: 'delete window.WebAssembly;' }, /runs no WebAssembly/],
+  ['no JavaScript', { javaScript: false }, /JavaScript, which is turned off/],
+];
+const saidInWords = (said) => async (session, server) => {
+  await session.goto(server.url);
+  const shown = await expectShown(session, 'the failure said in words, with what to do instead',
+    (s) => said.test(s.text) && /download/.test(s.text));
+  check('no terminal and no "Loading" left on the page', !shown.terminalShown && !/Loading/.test(shown.text), shown);
+};
+
+async function offline(session, server) {
+  await session.goto(server.url);
+  await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
+  await session.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((later) => setTimeout(later, 50));
+  });
+  const twice = server.requests.filter(([name], i) => server.requests.findIndex(([other]) => other === name) !== i);
+  check('a first visit: no file fetched twice, none missing', !twice.length && server.requests.every(([, status]) => status === 200), server.requests);
+  await server.close();
+  await session.goto(server.url);
+  await expectShown(session, 'offline, the server stopped: the report, waiting', screen([]), waitingFor(1));
+  await session.screenshot(path.join(screenshots, `${session.name}-offline.png`));
+}
+
+const CASES = [
+  ['the report, the waiting, Copy, run again', {}, runs],
+  ['the keyboard alone', {}, keyboard],
+  ...FAILURES.map(([what, setting, said]) => [what, setting, saidInWords(said)]),
+  ['offline after one visit', {}, offline],
+];
+
+async function checkCase(name, [what, setting, run]) {
+  const server = await serve(pageDir, { before: WATCH + (setting.before || '') });
+  if (setting.damage) server.damage(...setting.damage);
+  const session = await OPENERS[name](name, { viewport: setting.viewport, javaScript: setting.javaScript ?? true });
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 900, height: 800 });
-    await page.goto(url);
-    await both(page, 'the report, all fifteen lines, and the program waiting', screen([]), waitingFor(1));
-    await page.screenshot({ path: path.join(screenshots, `${name}-report.png`) });
-    await page.keyboard.press('Enter');
-    await both(page, 'after one Enter: the line read, and the program waiting again', screen(['']), waitingFor(2));
-    await page.keyboard.press('Enter');
-    await both(page, 'after the second Enter: exit status 0', screen(['', '']), ended(0));
-    await page.screenshot({ path: path.join(screenshots, `${name}-ended.png`) });
-
-    const runAgain = async (what) => {
-      await page.keyboard.press('Enter'); // the Run again button has the focus
-      await both(page, `run again, ${what}: the report, and the program waiting`, screen([]), waitingFor(1));
-    };
-    await runAgain('for a letter');
-    await page.keyboard.type('a');
-    await page.keyboard.press('Enter');
-    await both(page, 'after a letter then Enter: exit status 0', screen(['a']), ended(0));
-
-    await runAgain('for Backspace');
-    await page.keyboard.type('b');
-    await page.keyboard.press('Backspace');
-    await page.keyboard.press('Enter');
-    await both(page, 'after a letter, Backspace and Enter: only Enter read, and waiting', screen(['']), waitingFor(2));
-    await page.keyboard.press('Enter');
-    await both(page, 'after the second Enter: exit status 0', screen(['', '']), ended(0));
-
-    await runAgain('for Ctrl-D');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyD');
-    await page.keyboard.up('Control');
-    await both(page, 'after Ctrl-D: exit status 0', screen(['']), ended(0));
-    return `${name} ${await browser.version()}`;
+    await run(session, server);
+    return session.version;
+  } catch (error) {
+    if (error instanceof Failure) error.message = `${what}: ${error.message}`;
+    throw error;
   } finally {
-    await browser.close();
+    await session.close();
+    await server.close();
   }
 }
 
@@ -108,18 +160,16 @@ if (!existsSync(path.join(pageDir, 'index.html'))) {
   process.exit(1);
 }
 mkdirSync(screenshots, { recursive: true });
-const server = await serve(pageDir);
 let failed = 0;
-try {
-  for (const name of asked.length ? asked : browserNames) {
-    try {
-      console.log(`${name}: ok, ${await checkBrowser(name, server.url)}`);
-    } catch (error) {
-      failed++;
-      console.error(`${name}: ${error instanceof Failure ? error.message : error.stack}`);
-    }
+for (const name of asked.length ? asked : Object.keys(OPENERS)) {
+  const cases = CASES.concat(name === 'chromium' ? chromiumCases(screenshots) : []);
+  let version;
+  try {
+    for (const one of cases) version = await checkCase(name, one);
+    console.log(`${name}: ok, ${version}: ${cases.length} cases, ${REPORT.length} lines`);
+  } catch (error) {
+    failed++;
+    console.error(`${name}: ${error instanceof Failure ? error.message : error.stack}`);
   }
-} finally {
-  await server.close();
 }
 process.exit(failed ? 1 : 0);
