@@ -43,7 +43,7 @@ check_shell_scripts() {
   echo "shellcheck: ${#scripts[@]} shell scripts, each found by its first line"
 }
 
-check_page() {  # in both browsers, with a screenshot of each after the report and after the end
+check_page() {  # in both browsers and on phones, with screenshots of each
   node tests/web/check-page.mjs build/wasi/page build/wasi/screenshots
   ls build/wasi/screenshots/*.png
 }

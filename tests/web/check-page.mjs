@@ -18,7 +18,7 @@ import path from 'node:path';
 import { serve } from './serve.mjs';
 import { open } from './browsers.mjs';
 import { chromiumCases } from './chromium-cases.mjs';
-import { REPORT, REPORT_BYTES, Failure, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
+import { REPORT, REPORT_BYTES, TIMEOUT, Failure, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
 
 // Each browser's sessions, as browsers.mjs opens them: { name, version, goto, evaluate, ... }.
 const OPENERS = { chromium: open, firefox: open };
@@ -119,10 +119,12 @@ const saidInWords = (said) => async (session, server) => {
 async function offline(session, server) {
   await session.goto(server.url);
   await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
-  await session.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    while (!navigator.serviceWorker.controller) await new Promise((later) => setTimeout(later, 50));
-  });
+  const controlled = await session.evaluate(async (timeout) => {
+    const deadline = Date.now() + timeout;
+    while (!navigator.serviceWorker.controller && Date.now() < deadline) await new Promise((later) => setTimeout(later, 50));
+    return Boolean(navigator.serviceWorker.controller);
+  }, TIMEOUT);
+  check('the service worker in charge of the page', controlled, controlled);
   const twice = server.requests.filter(([name], i) => server.requests.findIndex(([other]) => other === name) !== i);
   check('a first visit: no file fetched twice, none missing', !twice.length && server.requests.every(([, status]) => status === 200), server.requests);
   await server.close();
