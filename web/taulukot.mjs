@@ -316,10 +316,8 @@ function keepForOffline() {
   navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no service worker:', error));
 }
 
-async function main() {
-  const status = element('status');
-  const again = element('again');
-  let run = instantiate(compiling);
+// The terminal, in the room that the page keeps for it, at the size of the page's text.
+async function openTerminal() {
   let Terminal;
   try {
     ({ Terminal } = await import(`./xterm.mjs?v=${BUILD}`));
@@ -335,6 +333,14 @@ async function main() {
   terminal.open(element('terminal'));
   fit(terminal);
   addEventListener('resize', () => fit(terminal));
+  return terminal;
+}
+
+async function main() {
+  const status = element('status');
+  const again = element('again');
+  let run = instantiate(compiling);
+  const terminal = await openTerminal();
   let discipline = null;
   terminal.onData((data) => discipline?.key(data));
   const keys = { enter: '\r', end: '\x04' };
