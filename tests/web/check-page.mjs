@@ -10,7 +10,8 @@
 //     run again: a letter then Enter, a letter rubbed out with Backspace and two Enters, Ctrl-D;
 //   the keyboard: Tab out of the terminal and back, Shift+Tab, an arrow key: one Enter still waits;
 //   each of the page's files missing or cut short, no WebAssembly, no JavaScript: said in words;
-//   offline after one visit: no file fetched twice, then the server stopped, the report again.
+//   offline after one visit: no file fetched twice, then the server stopped, the report again,
+//     and what is not the page's own left to the network.
 // And in Chromium, what its DevTools protocol emulates (tests/web/chromium-cases.mjs): phones.
 // Screenshots: SCREENSHOT_DIR/BROWSER-CASE.png.
 import { existsSync, mkdirSync } from 'node:fs';
@@ -130,6 +131,9 @@ async function offline(session, server) {
   await server.close();
   await session.goto(server.url);
   await expectShown(session, 'offline, the server stopped: the report, waiting', screen([]), waitingFor(1));
+  // What is not the page's own goes to the network, as another folder beside the page would.
+  const other = await session.evaluate(() => fetch('apt/InRelease').then((response) => response.status, () => 'no answer'));
+  check('offline, a file that is not the page\'s: no answer from the worker', other === 'no answer', other);
   await session.screenshot(path.join(screenshots, `${session.name}-offline.png`));
 }
 
