@@ -303,7 +303,16 @@ const waitingText = (waits) => {
 async function copy(output) {
   const text = new TextDecoder().decode(new Uint8Array(output.flatMap((part) => Array.from(part))));
   try {
-    await navigator.clipboard.writeText(text);
+    if (navigator.clipboard) {
+      await navigator.clipboard.writeText(text);
+    } else { // a page served over plain HTTP from elsewhere than this machine has no clipboard
+      const held = Object.assign(document.createElement('textarea'), { value: text, readOnly: true });
+      document.body.append(held);
+      held.select();
+      const copied = document.execCommand('copy');
+      held.remove();
+      if (!copied) throw new Error('it has no clipboard for the page');
+    }
     element('copied').textContent = 'The report is copied.';
   } catch (error) {
     element('copied').textContent = `The browser did not let the page copy: ${error.message}`;

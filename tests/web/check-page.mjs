@@ -19,7 +19,7 @@ import path from 'node:path';
 import { serve } from './serve.mjs';
 import { open } from './browsers.mjs';
 import { chromiumCases } from './chromium-cases.mjs';
-import { REPORT, REPORT_BYTES, TIMEOUT, Failure, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
+import { REPORT, REPORT_BYTES, TIMEOUT, Failure, check, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
 
 // Each browser's sessions, as browsers.mjs opens them: { name, version, goto, evaluate, ... }.
 const OPENERS = { chromium: open, firefox: open };
@@ -40,10 +40,6 @@ new MutationObserver(() => {
     (row) => row.textContent.replace(/\\u00a0/g, ' '));
 }).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
 if (navigator.clipboard) navigator.clipboard.writeText = async (text) => { testSeen.copied = text; };`;
-
-const check = (what, holds, shown) => {
-  if (!holds) throw new Failure(`${what}: not so; it was ${JSON.stringify(shown)}`);
-};
 
 async function runs(session, server) {
   await session.goto(server.url);
@@ -115,6 +111,11 @@ const saidInWords = (said) => async (session, server) => {
   const shown = await expectShown(session, 'the failure said in words, with what to do instead',
     (s) => said.test(s.text) && /download/.test(s.text));
   check('no terminal and no "Loading" left on the page', !shown.terminalShown && !/Loading/.test(shown.text), shown);
+  // The advice as the build wrote it: a link to the repository's releases, or plain words.
+  const advice = await session.evaluate(() => Array.from(document.querySelectorAll('a'), (link) => link.href));
+  check('no link to github.com itself; the downloads, where linked, a repository\'s releases',
+    !advice.includes('https://github.com/') && (advice.some((href) => /^https:\/\/github\.com\/[^/]+\/[^/]+\/releases$/.test(href))
+      || /from the repository that the page came from/.test(shown.text)), advice);
 };
 
 async function offline(session, server) {

@@ -5,11 +5,7 @@
 // and a dark theme, a slow network. Each is [WHAT, SETTING, RUN], as tests/web/check-page.mjs
 // runs its cases.
 import path from 'node:path';
-import { Failure, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
-
-const check = (what, holds, shown) => {
-  if (!holds) throw new Failure(`${what}: not so; it was ${JSON.stringify(shown)}`);
-};
+import { check, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
 
 // Nothing wider than the screen, the terminal's rows inside it, no text under 11 px.
 const layout = () => {
@@ -72,7 +68,8 @@ const themes = ['forced colours, and a dark theme', {}, async (session, server) 
 const slow = ['a slow network, 1.6 Mbps and 150 ms', {}, async (session, server) => {
   const page = session.puppeteerPage;
   await page.emulateNetworkConditions({ download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 });
-  await session.goto(server.url);
+  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+  await expectShown(session, 'while the program loads: its progress', () => true, (shown) => shown.progress > 0 && shown.progress < 1);
   await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
   const shift = await session.evaluate(() => new Promise((done) => {
     let sum = 0;

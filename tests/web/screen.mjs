@@ -15,6 +15,11 @@ export const TIMEOUT = 10000;
 
 export class Failure extends Error {}
 
+// Fails saying what was seen instead, unless it holds.
+export const check = (what, holds, shown) => {
+  if (!holds) throw new Failure(`${what}: not so; it was ${JSON.stringify(shown)}`);
+};
+
 export const seen = (session) => session.evaluate(() => {
   const shown = (id) => document.getElementById(id)?.getClientRects().length > 0;
   return {
@@ -24,6 +29,7 @@ export const seen = (session) => session.evaluate(() => {
     waits: Number(document.getElementById('status')?.dataset.waits || 0),
     failure: shown('failure') ? document.getElementById('failure').innerText : '',
     terminalShown: shown('terminal-box'),
+    progress: shown('progress') ? document.getElementById('progress').value : null,
     text: document.body.innerText,
   };
 });
