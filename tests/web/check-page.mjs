@@ -11,10 +11,11 @@
 //   the keyboard: Tab out of the terminal and back, Shift+Tab, an arrow key: one Enter still waits;
 //   each of the page's files missing or cut short, no WebAssembly, no JavaScript: said in words;
 //   offline after one visit: no file fetched twice, then the server stopped, the report again,
-//     and what is not the page's own left to the network.
+//     and what is not the page's own left to the network; a new build in its place on the next visit.
 // And in Chromium, what its DevTools protocol emulates (tests/web/chromium-cases.mjs): phones.
 // Screenshots: SCREENSHOT_DIR/BROWSER-CASE.png.
-import { existsSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { serve } from './serve.mjs';
 import { open } from './browsers.mjs';
@@ -138,11 +139,51 @@ async function offline(session, server) {
   await session.screenshot(path.join(screenshots, `${session.name}-offline.png`));
 }
 
+// The same page built again with other contents: another id in its files' names, and a line
+// that says so.
+function nextBuild(folder) {
+  const next = mkdtempSync(path.join(tmpdir(), 'taulukot-next-'));
+  const id = readFileSync(path.join(folder, 'sw.js'), 'utf8').match(/const BUILD = '([0-9a-f]+)'/)[1];
+  for (const name of readdirSync(folder)) {
+    let text = readFileSync(path.join(folder, name));
+    if (/\.(html|mjs|js)$/.test(name)) {
+      text = text.toString('utf8').replaceAll(id, `next${id}`).replace('This is', 'This is the next build of');
+    }
+    writeFileSync(path.join(next, name), text);
+  }
+  return { next, id };
+}
+
+const controlledBy = (session, id) => session.evaluate(async (build, timeout) => {
+  const deadline = Date.now() + timeout;
+  const kept = async () => (await caches.keys()).filter((name) => name.startsWith('taulukot-'));
+  while (Date.now() < deadline && (await kept()).join() !== `taulukot-${build}`) await new Promise((later) => setTimeout(later, 50));
+  return kept();
+}, id, TIMEOUT);
+
+async function newBuild(session, server) {
+  const { next, id } = nextBuild(pageDir);
+  try {
+    await session.goto(server.url);
+    await expectShown(session, 'the first build: the report, waiting', screen([]), waitingFor(1));
+    check('the first build kept', (await controlledBy(session, id)).join() === `taulukot-${id}`, id);
+    server.serveFrom(next);
+    await session.goto(server.url);
+    await expectShown(session, 'the next build, on the next visit: its page, the report, waiting',
+      screen([]), waitingFor(1), (shown) => /the next build of/.test(shown.text));
+    const kept = await controlledBy(session, `next${id}`);
+    check("the next build's files kept, and none of the first's", kept.join() === `taulukot-next${id}`, kept);
+  } finally {
+    rmSync(next, { recursive: true });
+  }
+}
+
 const CASES = [
   ['the report, the waiting, Copy, run again', {}, runs],
   ['the keyboard alone', {}, keyboard],
   ...FAILURES.map(([what, setting, said]) => [what, setting, saidInWords(said)]),
   ['offline after one visit', {}, offline],
+  ['a new build, on the next visit', {}, newBuild],
 ];
 
 async function checkCase(name, [what, setting, run]) {

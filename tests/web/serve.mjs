@@ -6,7 +6,8 @@
 // served, by name, and nothing above it. The page's test and its benchmark start one and stop it.
 //   serve(FOLDER, { before }): `before`, a script put into index.html ahead of the page's own;
 //   server.damage(NAME, 'missing' | 'cut'): that file answered 404, or cut to half its bytes;
-//   server.requests: each path asked for, and its status, as [path, status].
+//   server.requests: each path asked for, and its status, as [path, status];
+//   server.serveFrom(FOLDER): another folder from then on, at the same address (a new build).
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -19,7 +20,7 @@ const TYPES = {
 };
 
 export async function serve(folder, { before = '' } = {}) {
-  const root = path.resolve(folder);
+  let root = path.resolve(folder);
   const damaged = new Map();
   const requests = [];
   const answer = async (name) => {
@@ -50,6 +51,7 @@ export async function serve(folder, { before = '' } = {}) {
     url: `http://127.0.0.1:${server.address().port}/`,
     requests,
     damage: (name, how) => damaged.set(name, how),
+    serveFrom: (another) => { root = path.resolve(another); },
     close: () => new Promise((closed) => {
       if (!server.listening) { closed(); return; }
       server.closeAllConnections();
