@@ -35,7 +35,8 @@ if(NOT EXISTS "${xterm}/lib/xterm.mjs")
 endif()
 set(TAULUKOT_REPOSITORY "" CACHE STRING
   "The address of the repository's page on GitHub, for the page's links; empty: none")
-set(own index.html taulukot.mjs sw.js icon.svg manifest.webmanifest)
+set(own index.html taulukot.mjs wasi-host.mjs line-discipline.mjs terminal.mjs sw.js icon.svg
+  manifest.webmanifest)
 list(TRANSFORM own PREPEND "${PROJECT_SOURCE_DIR}/web/" OUTPUT_VARIABLE sources)
 list(TRANSFORM own PREPEND "${TAULUKOT_PAGE_DIR}/" OUTPUT_VARIABLE copied)
 list(APPEND copied "${TAULUKOT_PAGE_DIR}/xterm.mjs" "${TAULUKOT_PAGE_DIR}/xterm.css")

@@ -9,7 +9,7 @@
 # can mix two builds' files. REPOSITORY, the address of the repository's page on GitHub, or
 # nothing, gives the links to the source, the downloads and the version's release.
 cmake_minimum_required(VERSION 3.25)
-set(templates index.html taulukot.mjs sw.js)
+set(templates index.html taulukot.mjs wasi-host.mjs line-discipline.mjs terminal.mjs sw.js)
 set(copies icon.svg manifest.webmanifest)
 set(module "${PAGE_DIR}/taulukot.wasm")
 
@@ -26,7 +26,10 @@ string(SUBSTRING "${PAGE_ID}" 0 16 PAGE_ID)
 file(SIZE "${module}" MODULE_SIZE)
 
 # The page's own files, which the worker answers for, by the names that the page asks for.
-set(PAGE_KEPT "'taulukot.mjs?v=${PAGE_ID}', 'xterm.mjs?v=${PAGE_ID}', 'xterm.css?v=${PAGE_ID}', 'taulukot.wasm?v=${PAGE_ID}'")
+set(kept taulukot.mjs wasi-host.mjs line-discipline.mjs terminal.mjs xterm.mjs xterm.css taulukot.wasm)
+list(TRANSFORM kept PREPEND "'")
+list(TRANSFORM kept APPEND "?v=${PAGE_ID}'")
+list(JOIN kept ", " PAGE_KEPT)
 set(PAGE_ALSO "'manifest.webmanifest?v=${PAGE_ID}', 'icon.svg?v=${PAGE_ID}'")
 
 # The address goes into the page's HTML as it stands: only a plain https address may.

@@ -101,7 +101,7 @@ async function keyboard(session, server) {
 // What fails, and what the page must say of it, in words, in place of the terminal.
 const FAILURES = [
   ['xterm.mjs missing', { damage: ['xterm.mjs', 'missing'] }, /xterm\.mjs, could not be loaded/],
-  ['taulukot.mjs missing', { damage: ['taulukot.mjs', 'missing'] }, /taulukot\.mjs, could not be loaded/],
+  ['taulukot.mjs missing', { damage: ['taulukot.mjs', 'missing'] }, /taulukot\.mjs, or one that it imports, could not be loaded/],
   ['taulukot.wasm missing', { damage: ['taulukot.wasm', 'missing'] }, /taulukot\.wasm, could not be loaded: the server answered 404/],
   ['taulukot.wasm cut short', { damage: ['taulukot.wasm', 'cut'] }, /taulukot\.wasm, arrived damaged or cut short/],
   ['no WebAssembly', { before: 'delete window.WebAssembly;' }, /runs no WebAssembly/],
