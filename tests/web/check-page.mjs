@@ -154,10 +154,13 @@ function nextBuild(folder) {
   return { next, id };
 }
 
+// The names of the caches that the page's worker keeps, once the worker of build `id` is in
+// charge of the page (until then a visit is not the worker's, and the HTTP cache answers it).
 const controlledBy = (session, id) => session.evaluate(async (build, timeout) => {
   const deadline = Date.now() + timeout;
   const kept = async () => (await caches.keys()).filter((name) => name.startsWith('taulukot-'));
-  while (Date.now() < deadline && (await kept()).join() !== `taulukot-${build}`) await new Promise((later) => setTimeout(later, 50));
+  const done = async () => navigator.serviceWorker.controller?.state === 'activated' && (await kept()).join() === `taulukot-${build}`;
+  while (Date.now() < deadline && !await done()) await new Promise((later) => setTimeout(later, 50));
   return kept();
 }, id, TIMEOUT);
 
