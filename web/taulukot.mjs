@@ -113,3 +113,4 @@ async function main() {
 }
 
 main().catch((error) => fail(error instanceof Failed ? error.message : `The page failed: ${error}`));
+window.taulukotRan = true; // for index.html, which says that the script did not run without it
