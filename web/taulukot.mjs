@@ -18,13 +18,6 @@ compiling.catch(() => {}); // said on the page, once main() awaits it
 const element = (id) => document.getElementById(id);
 const touch = matchMedia('(pointer: coarse)').matches;
 
-// What failed, in place of the terminal, with what the visitor can do instead (index.html).
-function fail(what) {
-  element('running').hidden = true;
-  element('failure-what').textContent = what;
-  element('failure').hidden = false;
-}
-
 const waitingText = (waits) => {
   const enter = touch ? 'tap Enter' : 'press Enter';
   if (waits === 1) {
@@ -112,5 +105,6 @@ async function main() {
   }
 }
 
-main().catch((error) => fail(error instanceof Failed ? error.message : `The page failed: ${error}`));
+// What failed, in place of the terminal, with what the visitor can do instead (index.html).
+main().catch((error) => window.taulukotFailed(error instanceof Failed ? error.message : `The page failed: ${error}`));
 window.taulukotRan = true; // for index.html, which says that the script did not run without it
