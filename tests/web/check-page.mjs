@@ -103,6 +103,7 @@ const FAILURES = [
   ['xterm.mjs missing', { damage: ['xterm.mjs', 'missing'] }, /xterm\.mjs, could not be loaded/],
   ['taulukot.mjs missing', { damage: ['taulukot.mjs', 'missing'] }, /taulukot\.mjs, or one that it imports, could not be loaded/],
   ['taulukot.mjs cut short', { damage: ['taulukot.mjs', 'cut'] }, /taulukot\.mjs, arrived (cut short, or did not run|damaged)/],
+  ['taulukot.mjs without its last line', { damage: ['taulukot.mjs', 'last line'] }, /taulukot\.mjs, arrived cut short, or did not run/],
   ['taulukot.wasm missing', { damage: ['taulukot.wasm', 'missing'] }, /taulukot\.wasm, could not be loaded: the server answered 404/],
   ['taulukot.wasm cut short', { damage: ['taulukot.wasm', 'cut'] }, /taulukot\.wasm, arrived damaged or cut short/],
   ['no WebAssembly', { before: 'delete window.WebAssembly;' }, /runs no WebAssembly/],

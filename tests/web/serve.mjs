@@ -5,7 +5,8 @@
 // (max-age=600), a file by its name whatever the query after it. Only the folder's own files are
 // served, by name, and nothing above it. The page's test and its benchmark start one and stop it.
 //   serve(FOLDER, { before }): `before`, a script put into index.html ahead of the page's own;
-//   server.damage(NAME, 'missing' | 'cut'): that file answered 404, or cut to half its bytes;
+//   server.damage(NAME, 'missing' | 'cut' | 'last line'): that file answered 404, cut to half its
+//     bytes, or without its last line;
 //   server.requests: each path asked for, and its status, as [path, status];
 //   server.serveFrom(FOLDER): another folder from then on, at the same address (a new build).
 import { createServer } from 'node:http';
@@ -28,7 +29,9 @@ export async function serve(folder, { before = '' } = {}) {
     const type = TYPES[path.extname(file)];
     if (!file.startsWith(root + path.sep) || !type || damaged.get(path.basename(file)) === 'missing') return null;
     let body = await readFile(file);
-    if (damaged.get(path.basename(file)) === 'cut') body = body.subarray(0, body.length >> 1);
+    const damage = damaged.get(path.basename(file));
+    if (damage === 'cut') body = body.subarray(0, body.length >> 1);
+    if (damage === 'last line') body = body.subarray(0, body.lastIndexOf('\n', body.length - 2) + 1);
     if (before && path.basename(file) === 'index.html') {
       body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n<script>${before}</script>`));
     }
