@@ -56,7 +56,7 @@ check_docs() {
   [ "$faults" -eq 0 ] || echo "check_docs: NOTE: the faults above fail no step yet (docs_must_hold)"
 }
 
-check_page() {  # in both browsers, with a screenshot of each after the report and after the end
+check_page() {  # in both browsers and on phones, with screenshots of each
   node tests/web/check-page.mjs build/wasi/page build/wasi/screenshots
   ls build/wasi/screenshots/*.png
 }
