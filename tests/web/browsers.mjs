@@ -2,16 +2,18 @@
 // SPDX-FileCopyrightText: 2026 the taulukot authors
 // Starts Debian's Chromium or Firefox ESR, headless, with puppeteer-core: Chromium over the
 // DevTools protocol, Firefox over WebDriver BiDi. Each is found on the PATH, or where
-// TAULUKOT_CHROMIUM or TAULUKOT_FIREFOX names it.
+// TAULUKOT_CHROMIUM or TAULUKOT_FIREFOX names it. WebKit is webkit.mjs's. open() gives each the
+// same session: goto, evaluate, press, type, click, screenshot, close.
 import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
+import { openWebKit } from './webkit.mjs';
 
 const BROWSERS = {
   chromium: { setting: 'TAULUKOT_CHROMIUM', names: ['chromium', 'chromium-browser'], browser: 'chrome' },
   firefox: { setting: 'TAULUKOT_FIREFOX', names: ['firefox-esr', 'firefox'], browser: 'firefox' },
 };
 
-export const browserNames = Object.keys(BROWSERS);
+export const browserNames = [...Object.keys(BROWSERS), 'webkit'];
 
 function found(names) {
   for (const name of names) {
@@ -35,4 +37,38 @@ export async function launch(name) {
     if (process.getuid?.() === 0) args.push('--no-sandbox');
   }
   return puppeteer.launch({ browser, executablePath, headless: true, args });
+}
+
+// A key as a session names it ('Enter', 'Shift+Tab', 'Control+D'), pressed with its modifiers.
+async function pressKeys(keyboard, name) {
+  const parts = name.split('+');
+  const last = parts.pop();
+  const key = /^[A-Za-z]$/.test(last) && parts.length ? `Key${last.toUpperCase()}` : last;
+  for (const modifier of parts) await keyboard.down(modifier);
+  await keyboard.press(key);
+  for (const modifier of parts.reverse()) await keyboard.up(modifier);
+}
+
+export async function open(name, { viewport = { width: 900, height: 800 }, javaScript = true } = {}) {
+  if (name === 'webkit') return openWebKit({ viewport, javaScript });
+  const browser = await launch(name);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    if (!javaScript) await page.setJavaScriptEnabled(false);
+    return {
+      name,
+      version: await browser.version(),
+      goto: (url) => page.goto(url),
+      evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+      press: (key) => pressKeys(page.keyboard, key),
+      type: (text) => page.keyboard.type(text),
+      click: (selector) => page.click(selector),
+      screenshot: (path) => page.screenshot({ path }),
+      close: () => browser.close(),
+    };
+  } catch (error) {
+    await browser.close();
+    throw error;
+  }
 }

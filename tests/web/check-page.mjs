@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 the taulukot authors
 // The page in real browsers, as a person uses it: keys in, the screen read back as a screen
 // reader reads it (xterm.js's list of rows for screen readers), and screenshots.
-//   node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [chromium|firefox]...
+//   node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [chromium|firefox|webkit]...
 // PAGE_DIR is the page as the build made it (build/wasi/page); it is served on 127.0.0.1 for
-// the test alone. In each browser (both, by default): the exact report, all fifteen lines in
-// order, then the program waiting; after one Enter it has read the line and waits again; the
+// the test alone. In each browser (all three, by default): the exact report, all fifteen lines
+// in order, then the program waiting; after one Enter it has read the line and waits again; the
 // second ends it with exit status 0; run again, a letter then Enter ends it with 0, and so
 // does a letter rubbed out with Backspace and two Enters; run again, Ctrl-D ends it at once.
 // Screenshots: SCREENSHOT_DIR/BROWSER-report.png and BROWSER-ended.png.
@@ -13,7 +13,7 @@ import { existsSync, readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
-import { browserNames, launch } from './browsers.mjs';
+import { browserNames, open } from './browsers.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [pageDir, screenshots, ...asked] = process.argv.slice(2);
@@ -61,44 +61,40 @@ async function both(page, what, ...checks) {
 }
 
 async function checkBrowser(name, url) {
-  const browser = await launch(name);
+  const page = await open(name, { viewport: { width: 900, height: 800 } });
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 900, height: 800 });
     await page.goto(url);
     await both(page, 'the report, all fifteen lines, and the program waiting', screen([]), waitingFor(1));
-    await page.screenshot({ path: path.join(screenshots, `${name}-report.png`) });
-    await page.keyboard.press('Enter');
+    await page.screenshot(path.join(screenshots, `${name}-report.png`));
+    await page.press('Enter');
     await both(page, 'after one Enter: the line read, and the program waiting again', screen(['']), waitingFor(2));
-    await page.keyboard.press('Enter');
+    await page.press('Enter');
     await both(page, 'after the second Enter: exit status 0', screen(['', '']), ended(0));
-    await page.screenshot({ path: path.join(screenshots, `${name}-ended.png`) });
+    await page.screenshot(path.join(screenshots, `${name}-ended.png`));
 
     const runAgain = async (what) => {
-      await page.keyboard.press('Enter'); // the Run again button has the focus
+      await page.press('Enter'); // the Run again button has the focus
       await both(page, `run again, ${what}: the report, and the program waiting`, screen([]), waitingFor(1));
     };
     await runAgain('for a letter');
-    await page.keyboard.type('a');
-    await page.keyboard.press('Enter');
+    await page.type('a');
+    await page.press('Enter');
     await both(page, 'after a letter then Enter: exit status 0', screen(['a']), ended(0));
 
     await runAgain('for Backspace');
-    await page.keyboard.type('b');
-    await page.keyboard.press('Backspace');
-    await page.keyboard.press('Enter');
+    await page.type('b');
+    await page.press('Backspace');
+    await page.press('Enter');
     await both(page, 'after a letter, Backspace and Enter: only Enter read, and waiting', screen(['']), waitingFor(2));
-    await page.keyboard.press('Enter');
+    await page.press('Enter');
     await both(page, 'after the second Enter: exit status 0', screen(['', '']), ended(0));
 
     await runAgain('for Ctrl-D');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyD');
-    await page.keyboard.up('Control');
+    await page.press('Control+D');
     await both(page, 'after Ctrl-D: exit status 0', screen(['']), ended(0));
-    return `${name} ${await browser.version()}`;
+    return `${name} ${page.version}`;
   } finally {
-    await browser.close();
+    await page.close();
   }
 }
 
