@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the taulukot authors
+// The page's audits, in Debian's Chromium, with the page served gzipped as GitHub Pages serves
+// it (serve.mjs):
+//   node tests/web/audit-page.mjs PAGE_DIR
+// axe-core, injected from its npm package, with the rules of WCAG 2.0 and 2.1, levels A and AA:
+// no violation, once the page has loaded and again while the program waits for a key. Then
+// Lighthouse on its phone profile (its default: a mid-range phone's screen, a slow 4G network
+// and a slowed CPU, simulated), three runs, of which Lighthouse's own median run (by its first
+// contentful paint and time to interactive) is held to the bounds below. Each run's scores and
+// layout shift are printed, and what each category below its bound lost points for.
+import axe from 'axe-core';
+import lighthouse from 'lighthouse';
+import { computeMedianRun } from 'lighthouse/core/lib/median-run.js';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { launch } from './browsers.mjs';
+import { serve } from './serve.mjs';
+
+const [pageDir] = process.argv.slice(2);
+if (!pageDir || process.argv.length > 3) {
+  console.error('usage: node tests/web/audit-page.mjs PAGE_DIR');
+  process.exit(2);
+}
+if (!existsSync(path.join(pageDir, 'index.html'))) {
+  console.error(`no page in ${pageDir}: the wasi presets build it (CONTRIBUTING.md)`);
+  process.exit(1);
+}
+const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+const RUNS = 3;
+const TIMEOUT = 10000;
+// Each category's least score, and the most cumulative layout shift.
+const BOUNDS = { performance: 0.95, accessibility: 1, 'best-practices': 1, seo: 1 };
+const MOST_SHIFT = 0.02;
+
+// The violations that axe finds on the page as it is now, one line each, with where.
+async function violations(page) {
+  const found = await page.evaluate((tags) => window.axe.run(document, {
+    runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'],
+  }).then((results) => results.violations.map((violation) => ({
+    id: violation.id, impact: violation.impact, help: violation.help,
+    targets: violation.nodes.map((node) => node.target.join(' ')),
+  }))), TAGS);
+  return found.map((v) => `${v.id} (${v.impact}): ${v.help}, at ${v.targets.join('; ')}`);
+}
+
+async function auditAxe(url) {
+  const browser = await launch('chromium');
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 900, height: 800 });
+    await page.goto(url, { waitUntil: 'load' });
+    await page.addScriptTag({ content: axe.source });
+    const failures = [];
+    const check = async (when) => {
+      const found = await violations(page);
+      console.log(`axe-core ${axe.version}, ${TAGS.join(' ')}, ${when}: ${found.length} violations`);
+      failures.push(...found.map((line) => `  ${when}: ${line}`));
+    };
+    await check('on load');
+    // The page's mark, set as the program first waits for a key.
+    await page.waitForFunction(() => performance.getEntriesByName('taulukot-waiting').length > 0,
+      { timeout: TIMEOUT });
+    await check('while the program waits');
+    return failures;
+  } finally {
+    await browser.close();
+  }
+}
+
+async function runLighthouse(url) {
+  const browser = await launch('chromium');
+  try {
+    const page = await browser.newPage();
+    const result = await lighthouse(url, { logLevel: 'error', onlyCategories: Object.keys(BOUNDS) },
+      undefined, page);
+    if (result.lhr.runtimeError) throw new Error(`Lighthouse: ${result.lhr.runtimeError.message}`);
+    return result.lhr;
+  } finally {
+    await browser.close();
+  }
+}
+
+const scoresOf = (lhr) => Object.keys(BOUNDS).map((id) =>
+  `${lhr.categories[id].title} ${lhr.categories[id].score.toFixed(2)}`).join(', ') +
+  `, CLS ${lhr.audits['cumulative-layout-shift'].numericValue.toFixed(3)}`;
+
+// Where a category lost points: its audits that count and did not pass.
+const lostIn = (lhr, id) => lhr.categories[id].auditRefs
+  .filter((ref) => ref.weight > 0 && lhr.audits[ref.id].score !== null && lhr.audits[ref.id].score < 1)
+  .map((ref) => `    ${ref.id}: ${lhr.audits[ref.id].title}`);
+
+async function auditLighthouse(url) {
+  const runs = [];
+  for (let run = 1; run <= RUNS; run++) {
+    runs.push(await runLighthouse(url));
+    console.log(`Lighthouse ${runs[0].lighthouseVersion}, ${runs[0].configSettings.formFactor}, run ${run}: ${scoresOf(runs.at(-1))}`);
+  }
+  const median = computeMedianRun(runs);
+  console.log(`Lighthouse, the median of ${RUNS} runs: ${scoresOf(median)}`);
+  const failures = [];
+  for (const [id, least] of Object.entries(BOUNDS)) {
+    const { title, score } = median.categories[id];
+    if (score < least) {
+      failures.push(`  ${title}: ${score.toFixed(2)}, under ${least.toFixed(2)}, for:`, ...lostIn(median, id));
+    }
+  }
+  const shift = median.audits['cumulative-layout-shift'].numericValue;
+  if (shift > MOST_SHIFT) failures.push(`  cumulative layout shift: ${shift.toFixed(3)}, over ${MOST_SHIFT}`);
+  return failures;
+}
+
+const server = await serve(pageDir);
+let failures;
+try {
+  failures = [...await auditAxe(server.url), ...await auditLighthouse(server.url)];
+} finally {
+  await server.close();
+}
+if (failures.length) {
+  console.error(`the page's audits failed:\n${failures.join('\n')}`);
+  process.exit(1);
+}
+console.log("the page's audits: no violation, and every score within its bound");
