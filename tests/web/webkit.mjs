@@ -47,21 +47,26 @@ function found(setting, name) {
 
 // Stops a process group, if it still runs; sure to be called once per group.
 function stopGroup(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
+  if (child.failure || child.exitCode !== null || child.signalCode !== null) return;
   try { process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ }
 }
 
-// The processes that this module started and not yet stopped, stopped as this process ends.
+// The processes that this module started and not yet stopped, stopped as this process ends,
+// also by SIGINT or SIGTERM (with the status of a shell's command so stopped).
 const running = new Set();
-process.on('exit', () => running.forEach(stopGroup));
-for (const signal of ['SIGINT', 'SIGTERM']) {
-  process.once(signal, () => { running.forEach(stopGroup); process.exit(128 + (signal === 'SIGINT' ? 2 : 15)); });
-}
+const SIGNALS = { SIGINT: 130, SIGTERM: 143 };
+let watching = false;
 
 function started(command, args, options) {
+  if (!watching) {
+    watching = true;
+    process.on('exit', () => running.forEach(stopGroup));
+    for (const [signal, status] of Object.entries(SIGNALS)) process.once(signal, () => process.exit(status));
+  }
   const child = spawn(command, args, { ...options, detached: true });
   running.add(child);
   child.on('exit', () => running.delete(child));
+  child.on('error', (error) => { child.failure = error; running.delete(child); });
   return child;
 }
 
@@ -80,6 +85,7 @@ async function startXvfb() {
       if (said.endsWith('\n')) { clearTimeout(timer); resolve(`:${said.trim()}`); }
     });
     xvfb.on('exit', (code) => { clearTimeout(timer); reject(new Error(`Xvfb ended (${code}):\n${log}`)); });
+    xvfb.on('error', (error) => { clearTimeout(timer); reject(error); });
   });
   return { xvfb, display };
 }
@@ -100,6 +106,7 @@ async function startDriver(display) {
   const url = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + START_MS;
   for (;;) {
+    if (driver.failure) throw driver.failure;
     if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended (${driver.exitCode}):\n${log}`);
     try {
       if ((await (await fetch(`${url}/status`)).json()).value.ready) return { driver, url };
