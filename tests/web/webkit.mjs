@@ -117,7 +117,8 @@ async function startDriver(display) {
 }
 
 // The window's size that gives the page the viewport asked for: the window less the page is
-// MiniBrowser's own toolbar and borders.
+// MiniBrowser's own toolbar and borders. Its toolbar keeps the window some 450 px wide at least,
+// so a phone's width is Chromium's emulation alone.
 async function setViewport(webdriver, { width, height }) {
   const window = webdriver.manage().window();
   await window.setRect({ width, height });
@@ -125,7 +126,8 @@ async function setViewport(webdriver, { width, height }) {
   await window.setRect({ width: 2 * width - inner[0], height: 2 * height - inner[1] });
   const now = await webdriver.executeScript('return [window.innerWidth, window.innerHeight]');
   if (now[0] !== width || now[1] !== height) {
-    throw new Error(`WebKit's viewport is ${now.join('x')}, not the ${width}x${height} asked for`);
+    throw new Error(`WebKit's viewport is ${now.join('x')}, not the ${width}x${height} asked for ` +
+      "(MiniBrowser's window is no narrower than its toolbar)");
   }
 }
 
