@@ -6,12 +6,13 @@
 // axe-core, injected from its npm package, with the rules of WCAG 2.0 and 2.1, levels A and AA:
 // no violation, once the page has loaded and again while the program waits for a key. Then
 // Lighthouse on its phone profile (its default: a mid-range phone's screen, a slow 4G network
-// and a slowed CPU, simulated), three runs, of which Lighthouse's own median run (by its first
-// contentful paint and time to interactive) is held to the bounds below. Each run's scores and
-// layout shift are printed, and what each category below its bound lost points for.
+// and a slowed CPU, simulated), three runs: the median of each category's score, and of the
+// cumulative layout shift, is held to the bounds below. Not Lighthouse's own median run (by
+// first paint and time to interactive): the shift of a page whose space is not kept depends on
+// whether the report came before the first paint, and one run's luck would pass for all. Each
+// run's scores and shift are printed, and what each category below its bound lost points for.
 import axe from 'axe-core';
 import lighthouse from 'lighthouse';
-import { computeMedianRun } from 'lighthouse/core/lib/median-run.js';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
@@ -32,6 +33,7 @@ const TIMEOUT = 10000;
 // Each category's least score, and the most cumulative layout shift.
 const BOUNDS = { performance: 0.95, accessibility: 1, 'best-practices': 1, seo: 1 };
 const MOST_SHIFT = 0.02;
+const TITLES = { performance: 'performance', accessibility: 'accessibility', 'best-practices': 'best practices', seo: 'SEO' };
 
 // The violations that axe finds on the page as it is now, one line each, with where.
 async function violations(page) {
@@ -81,9 +83,14 @@ async function runLighthouse(url) {
   }
 }
 
-const scoresOf = (lhr) => Object.keys(BOUNDS).map((id) =>
-  `${lhr.categories[id].title} ${lhr.categories[id].score.toFixed(2)}`).join(', ') +
-  `, CLS ${lhr.audits['cumulative-layout-shift'].numericValue.toFixed(3)}`;
+// A run's scores, by category, and its layout shift.
+const scoresOf = (lhr) => ({
+  ...Object.fromEntries(Object.keys(BOUNDS).map((id) => [id, lhr.categories[id].score])),
+  shift: lhr.audits['cumulative-layout-shift'].numericValue,
+});
+const shown = (scores) => Object.keys(BOUNDS).map((id) => `${TITLES[id]} ${scores[id].toFixed(2)}`)
+  .join(', ') + `, CLS ${scores.shift.toFixed(3)}`;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Where a category lost points: its audits that count and did not pass.
 const lostIn = (lhr, id) => lhr.categories[id].auditRefs
@@ -93,20 +100,22 @@ const lostIn = (lhr, id) => lhr.categories[id].auditRefs
 async function auditLighthouse(url) {
   const runs = [];
   for (let run = 1; run <= RUNS; run++) {
-    runs.push(await runLighthouse(url));
-    console.log(`Lighthouse ${runs[0].lighthouseVersion}, ${runs[0].configSettings.formFactor}, run ${run}: ${scoresOf(runs.at(-1))}`);
+    const lhr = await runLighthouse(url);
+    runs.push({ lhr, scores: scoresOf(lhr) });
+    console.log(`Lighthouse ${lhr.lighthouseVersion}, ${lhr.configSettings.formFactor}, run ${run}: ${shown(runs.at(-1).scores)}`);
   }
-  const median = computeMedianRun(runs);
-  console.log(`Lighthouse, the median of ${RUNS} runs: ${scoresOf(median)}`);
+  const medians = Object.fromEntries(Object.keys(runs[0].scores)
+    .map((key) => [key, median(runs.map((run) => run.scores[key]))]));
+  console.log(`Lighthouse, the median of ${RUNS} runs: ${shown(medians)}`);
   const failures = [];
   for (const [id, least] of Object.entries(BOUNDS)) {
-    const { title, score } = median.categories[id];
-    if (score < least) {
-      failures.push(`  ${title}: ${score.toFixed(2)}, under ${least.toFixed(2)}, for:`, ...lostIn(median, id));
-    }
+    if (medians[id] >= least) continue;
+    const { lhr } = runs.find((run) => run.scores[id] === medians[id]);
+    failures.push(`  ${TITLES[id]}: ${medians[id].toFixed(2)}, under ${least.toFixed(2)}, for:`, ...lostIn(lhr, id));
   }
-  const shift = median.audits['cumulative-layout-shift'].numericValue;
-  if (shift > MOST_SHIFT) failures.push(`  cumulative layout shift: ${shift.toFixed(3)}, over ${MOST_SHIFT}`);
+  if (medians.shift > MOST_SHIFT) {
+    failures.push(`  cumulative layout shift: ${medians.shift.toFixed(3)}, over ${MOST_SHIFT}`);
+  }
   return failures;
 }
 
