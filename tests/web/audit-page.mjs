@@ -4,7 +4,8 @@
 // it (serve.mjs):
 //   node tests/web/audit-page.mjs PAGE_DIR
 // axe-core, injected from its npm package, with the rules of WCAG 2.0 and 2.1, levels A and AA:
-// no violation, once the page has loaded and again while the program waits for a key. Then
+// no violation, once the page has loaded but its WebAssembly module not yet come (held back, as
+// a slow network holds it), and again while the program waits for a key. Then
 // Lighthouse on its phone profile (its default: a mid-range phone's screen, a slow 4G network
 // and a slowed CPU, simulated), three runs: the median of each category's score, and of the
 // cumulative layout shift, is held to the bounds below. Not Lighthouse's own median run (by
@@ -46,12 +47,32 @@ async function violations(page) {
   return found.map((v) => `${v.id} (${v.impact}): ${v.help}, at ${v.targets.join('; ')}`);
 }
 
+// Holds back each request for the page's WebAssembly module until release(), so that "on load"
+// is the page as a slow network shows it, before the program starts; asked: the first request.
+async function holdModule(page) {
+  let release;
+  let asked;
+  const released = new Promise((resolve) => { release = resolve; });
+  const first = new Promise((resolve) => { asked = resolve; });
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (!request.url().endsWith('.wasm')) return request.continue();
+    asked();
+    return released.then(() => request.continue());
+  });
+  const timeout = new Promise((_, reject) => setTimeout(() =>
+    reject(new Error(`the page asked for no .wasm module in ${TIMEOUT / 1000} s`)), TIMEOUT).unref());
+  return { asked: Promise.race([first, timeout]), release };
+}
+
 async function auditAxe(url) {
   const browser = await launch('chromium');
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 900, height: 800 });
-    await page.goto(url, { waitUntil: 'load' });
+    const module = await holdModule(page);
+    await page.goto(url, { waitUntil: 'domcontentloaded' });
+    await module.asked;
     await page.addScriptTag({ content: axe.source });
     const failures = [];
     const check = async (when) => {
@@ -59,7 +80,8 @@ async function auditAxe(url) {
       console.log(`axe-core ${axe.version}, ${TAGS.join(' ')}, ${when}: ${found.length} violations`);
       failures.push(...found.map((line) => `  ${when}: ${line}`));
     };
-    await check('on load');
+    await check('on load, the module not yet come');
+    module.release();
     // The page's mark, set as the program first waits for a key.
     await page.waitForFunction(() => performance.getEntriesByName('taulukot-waiting').length > 0,
       { timeout: TIMEOUT });
