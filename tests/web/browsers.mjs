@@ -24,7 +24,7 @@ function found(names) {
   return null;
 }
 
-export async function launch(name) {
+export async function launch(name, { javaScript = true } = {}) {
   const { setting, names, browser } = BROWSERS[name];
   const executablePath = process.env[setting] || found(names);
   if (!executablePath) throw new Error(`no ${names.join(' or ')} on the PATH, nor ${setting}`);
@@ -36,7 +36,9 @@ export async function launch(name) {
     // Chromium refuses to start as root with its sandbox; users are not root.
     if (process.getuid?.() === 0) args.push('--no-sandbox');
   }
-  return puppeteer.launch({ browser, executablePath, headless: true, args });
+  // Firefox over BiDi cannot turn script off for a page (open), only by its own setting.
+  const extraPrefsFirefox = javaScript ? {} : { 'javascript.enabled': false };
+  return puppeteer.launch({ browser, executablePath, headless: true, args, extraPrefsFirefox });
 }
 
 // A key as a session names it ('Enter', 'Shift+Tab', 'Control+D'), pressed with its modifiers.
@@ -51,11 +53,11 @@ async function pressKeys(keyboard, name) {
 
 export async function open(name, { viewport = { width: 900, height: 800 }, javaScript = true } = {}) {
   if (name === 'webkit') return openWebKit({ viewport, javaScript });
-  const browser = await launch(name);
+  const browser = await launch(name, { javaScript });
   try {
     const page = await browser.newPage();
     await page.setViewport(viewport);
-    if (!javaScript) await page.setJavaScriptEnabled(false);
+    if (!javaScript && name === 'chromium') await page.setJavaScriptEnabled(false);
     return {
       name,
       version: await browser.version(),

@@ -145,8 +145,8 @@ export async function openWebKit({ viewport = { width: 900, height: 800 }, javaS
     ({ xvfb, display } = await startXvfb());
     let url;
     ({ driver, url } = await startDriver(display));
-    // Script off in the page's own markup only: WebDriver's scripts still run, as a test needs.
-    const args = ['--automation', ...(javaScript ? [] : ['--enable-javascript-markup=false'])];
+    // Script off as the browser's own setting turns it off: WebDriver's scripts still run.
+    const args = ['--automation', ...(javaScript ? [] : ['--enable-javascript=false'])];
     webdriver = await new Builder().usingServer(url)
       .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { args } }).build();
     await setViewport(webdriver, viewport);
