@@ -5,8 +5,7 @@
 // other browsers' (browsers.mjs). MiniBrowser draws a real window even when driven, so it gets
 // a virtual X display (Xvfb) of its own. Xvfb, WebKitWebDriver and the browser that the driver
 // starts are stopped by close(), and by the end of this process if a failure skipped it: the
-// driver and its browser run in a process group of their own, stopped whole. As root, and in a
-// container, WebKit needs no flag: it turns its own sandbox off where it cannot have one.
+// driver and its browser run in a process group of their own, stopped whole.
 // WebKitWebDriver is found on the PATH, or where TAULUKOT_WEBKIT_DRIVER names it.
 import { spawn, spawnSync } from 'node:child_process';
 import { writeFile } from 'node:fs/promises';
@@ -44,6 +43,15 @@ function found(setting, name) {
   }
   return which.stdout.trim();
 }
+
+// MiniBrowser runs its pages in bubblewrap's namespaces when asked (--enable-sandbox), as a
+// browser such as Epiphany always does, and so the test asks where bubblewrap works (the probe
+// that WebKit itself runs in a container). Where it fails (in a Docker container without user
+// namespaces, as CI's Linux job may be), WebKit runs without its sandbox, not asked for and
+// turned off by WebKit's own setting (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS), as Chromium's
+// is for root (browsers.mjs), and the session's version says so: the page is the test's own.
+const PROBE = ['--ro-bind', '/', '/', '--proc', '/proc', '--dev', '/dev', '--unshare-all', 'true'];
+const sandboxed = () => spawnSync('bwrap', PROBE, { stdio: 'ignore' }).status === 0;
 
 // Stops a process group, if it still runs; sure to be called once per group.
 function stopGroup(child) {
@@ -96,10 +104,12 @@ const freePort = () => new Promise((resolve, reject) => {
   probe.listen(0, '127.0.0.1', () => { const { port } = probe.address(); probe.close(() => resolve(port)); });
 });
 
-async function startDriver(display) {
+async function startDriver(display, sandbox) {
   const port = await freePort();
+  const env = { ...process.env, DISPLAY: display };
+  if (!sandbox) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';
   const driver = started(found('TAULUKOT_WEBKIT_DRIVER', 'WebKitWebDriver'), [`--port=${port}`],
-    { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: display } });
+    { stdio: ['ignore', 'pipe', 'pipe'], env });
   let log = '';
   driver.stdout.on('data', (chunk) => { log += chunk; });
   driver.stderr.on('data', (chunk) => { log += chunk; });
@@ -143,17 +153,18 @@ export async function openWebKit({ viewport = { width: 900, height: 800 }, javaS
   try {
     let display;
     ({ xvfb, display } = await startXvfb());
+    const sandbox = sandboxed();
     let url;
-    ({ driver, url } = await startDriver(display));
+    ({ driver, url } = await startDriver(display, sandbox));
     // Script off as the browser's own setting turns it off: WebDriver's scripts still run.
-    const args = ['--automation', ...(javaScript ? [] : ['--enable-javascript=false'])];
+    const args = ['--automation', ...(sandbox ? ['--enable-sandbox'] : []), ...(javaScript ? [] : ['--enable-javascript=false'])];
     webdriver = await new Builder().usingServer(url)
       .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { args } }).build();
     await setViewport(webdriver, viewport);
     const version = (await webdriver.getCapabilities()).get('browserVersion');
     const session = {
       name: 'webkit',
-      version: `WebKitGTK/${version}`,
+      version: `WebKitGTK/${version}${sandbox ? '' : ', without its sandbox (bubblewrap fails here)'}`,
       goto: (address) => webdriver.get(address),
       // The function's source, called with the arguments that WebDriver passes to a script.
       evaluate: (fn, ...args) => webdriver.executeScript(`return (${fn}).apply(null, arguments);`, ...args),
