@@ -3,21 +3,20 @@
 // The page's audits, in Debian's Chromium, with the page served gzipped as GitHub Pages serves
 // it (serve.mjs):
 //   node tests/web/audit-page.mjs PAGE_DIR
-// axe-core, injected from its npm package, with the rules of WCAG 2.0 and 2.1, levels A and AA:
-// no violation, once the page has loaded but its WebAssembly module not yet come (held back, as
-// a slow network holds it), and again while the program waits for a key. Then
-// Lighthouse on its phone profile (its default: a mid-range phone's screen, a slow 4G network
-// and a slowed CPU, simulated), three runs: the median of each category's score, and of the
-// cumulative layout shift, is held to the bounds below. Not Lighthouse's own median run (by
+// axe-core with the rules of WCAG 2.0 and 2.1, levels A and AA, finds no violation (axe.mjs):
+// on load, and while the program waits. Then Lighthouse on its phone profile (its default: a
+// mid-range phone's screen, a slow 4G network and a slowed CPU, simulated), three runs: the
+// median of each category's score, and of the cumulative layout shift, is held to the bounds
+// below. Not Lighthouse's own median run (by
 // first paint and time to interactive): the shift of a page whose space is not kept depends on
 // whether the report came before the first paint, and one run's luck would pass for all. Each
 // run's scores and shift are printed, and what each category below its bound lost points for.
-import axe from 'axe-core';
 import lighthouse from 'lighthouse';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve } from './serve.mjs';
+import { auditAxe } from './axe.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir || process.argv.length > 3) {
@@ -28,69 +27,11 @@ if (!existsSync(path.join(pageDir, 'index.html'))) {
   console.error(`no page in ${pageDir}: the wasi presets build it (CONTRIBUTING.md)`);
   process.exit(1);
 }
-const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 const RUNS = 3;
-const TIMEOUT = 10000;
 // Each category's least score, and the most cumulative layout shift.
 const BOUNDS = { performance: 0.95, accessibility: 1, 'best-practices': 1, seo: 1 };
 const MOST_SHIFT = 0.02;
 const TITLES = { performance: 'performance', accessibility: 'accessibility', 'best-practices': 'best practices', seo: 'SEO' };
-
-// The violations that axe finds on the page as it is now, one line each, with where.
-async function violations(page) {
-  const found = await page.evaluate((tags) => window.axe.run(document, {
-    runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'],
-  }).then((results) => results.violations.map((violation) => ({
-    id: violation.id, impact: violation.impact, help: violation.help,
-    targets: violation.nodes.map((node) => node.target.join(' ')),
-  }))), TAGS);
-  return found.map((v) => `${v.id} (${v.impact}): ${v.help}, at ${v.targets.join('; ')}`);
-}
-
-// Holds back each request for the page's WebAssembly module until release(), so that "on load"
-// is the page as a slow network shows it, before the program starts; asked: the first request.
-async function holdModule(page) {
-  let release;
-  let asked;
-  const released = new Promise((resolve) => { release = resolve; });
-  const first = new Promise((resolve) => { asked = resolve; });
-  await page.setRequestInterception(true);
-  page.on('request', (request) => {
-    if (!request.url().endsWith('.wasm')) return request.continue();
-    asked();
-    return released.then(() => request.continue());
-  });
-  const timeout = new Promise((_, reject) => setTimeout(() =>
-    reject(new Error(`the page asked for no .wasm module in ${TIMEOUT / 1000} s`)), TIMEOUT).unref());
-  return { asked: Promise.race([first, timeout]), release };
-}
-
-async function auditAxe(url) {
-  const browser = await launch('chromium');
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 900, height: 800 });
-    const module = await holdModule(page);
-    await page.goto(url, { waitUntil: 'domcontentloaded' });
-    await module.asked;
-    await page.addScriptTag({ content: axe.source });
-    const failures = [];
-    const check = async (when) => {
-      const found = await violations(page);
-      console.log(`axe-core ${axe.version}, ${TAGS.join(' ')}, ${when}: ${found.length} violations`);
-      failures.push(...found.map((line) => `  ${when}: ${line}`));
-    };
-    await check('on load, the module not yet come');
-    module.release();
-    // The page's mark, set as the program first waits for a key.
-    await page.waitForFunction(() => performance.getEntriesByName('taulukot-waiting').length > 0,
-      { timeout: TIMEOUT });
-    await check('while the program waits');
-    return failures;
-  } finally {
-    await browser.close();
-  }
-}
 
 async function runLighthouse(url) {
   const browser = await launch('chromium');
