@@ -7,10 +7,10 @@
 // on load, and while the program waits. Then Lighthouse on its phone profile (its default: a
 // mid-range phone's screen, a slow 4G network and a slowed CPU, simulated), three runs: the
 // median of each category's score, and of the cumulative layout shift, is held to the bounds
-// below. Not Lighthouse's own median run (by
-// first paint and time to interactive): the shift of a page whose space is not kept depends on
-// whether the report came before the first paint, and one run's luck would pass for all. Each
-// run's scores and shift are printed, and what each category below its bound lost points for.
+// below. Not Lighthouse's own median run (by first paint and time to interactive): the shift of
+// a page whose space is not kept depends on whether the report came before the first paint,
+// and one run's luck would pass for all. Each run's scores and shift are printed, and what
+// each category below its bound lost points for.
 import lighthouse from 'lighthouse';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
