@@ -8,7 +8,8 @@
 #   pack    pack the downloads              fetch   fetch and check Debian source packages
 #   linked  those whose libraries are linked into the downloads
 #   wasm    the WASI module and the page's module, and Node, whose WASI runs their cases
-#   browsers  the browsers that the page is tested in
+#   browsers  the browsers that the page is tested in: WebKit is WebKitGTK's MiniBrowser, driven
+#             by WebKitWebDriver on a virtual display
 #   npm     npm, for a machine whose Node came without it (Debian's own nodejs)
 #   apt     write and sign the apt repository (apt-ftparchive, gpg)
 # The AArch64 program takes glibc, libstdc++ and libgcc from Debian's own arm64 packages, which
@@ -24,7 +25,7 @@ packages() {
       pack) echo zip unzip jq lintian llvm dpkg-dev ;;  # llvm-objdump reads the Windows on Arm program
       wasm) echo clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
         libclang-rt-14-dev-wasm32 binaryen nodejs ;;
-      browsers) echo chromium firefox-esr ;;
+      browsers) echo chromium firefox-esr webkit2gtk-driver xvfb ;;
       npm) echo npm ;;
       apt) echo apt-utils gnupg gpgv ;;
       fetch) echo curl jq devscripts debian-keyring ;;

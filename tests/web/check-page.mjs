@@ -23,7 +23,7 @@ import { chromiumCases } from './chromium-cases.mjs';
 import { REPORT, REPORT_BYTES, TIMEOUT, Failure, check, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
 
 // Each browser's sessions, as browsers.mjs opens them: { name, version, goto, evaluate, ... }.
-const OPENERS = { chromium: open, firefox: open };
+const OPENERS = { chromium: open, firefox: open, webkit: open };
 const [pageDir, screenshots, ...asked] = process.argv.slice(2);
 if (!pageDir || !screenshots || asked.some((name) => !(name in OPENERS))) {
   console.error(`usage: node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [${Object.keys(OPENERS).join('|')}]...`);

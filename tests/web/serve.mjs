@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2026 the taulukot authors
 // A static server of one folder, on 127.0.0.1 at a port that the system picks, as GitHub Pages
 // serves one: no special headers (none of COOP and COEP), each file for ten minutes
-// (max-age=600), a file by its name whatever the query after it. Only the folder's own files are
-// served, by name, and nothing above it. The page's test and its benchmark start one and stop it.
+// (max-age=600), a file by its name whatever the query after it, and each file but an image
+// already compressed (PNG) gzipped to a browser that accepts it. Only the folder's own files are
+// served, by name, and nothing above it. The page's test, its audits and its benchmark start
+// one and stop it.
 //   serve(FOLDER, { before }): `before`, a script put into index.html ahead of the page's own;
 //   server.damage(NAME, 'missing' | 'cut' | 'last line'): that file answered 404, cut to half its
 //     bytes, or without its last line;
@@ -12,18 +14,24 @@
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
+import { promisify } from 'node:util';
+import { gzip } from 'node:zlib';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
+const COMPRESSED = new Set(['.png']);
+const compress = promisify(gzip);
 
 export async function serve(folder, { before = '' } = {}) {
   let root = path.resolve(folder);
   const damaged = new Map();
   const requests = [];
+  // Each body gzipped once, as a CDN keeps it, so that no visit waits for its compression.
+  const gzipped = new Map();
   const answer = async (name) => {
     const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
     const type = TYPES[path.extname(file)];
@@ -35,15 +43,23 @@ export async function serve(folder, { before = '' } = {}) {
     if (before && path.basename(file) === 'index.html') {
       body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n<script>${before}</script>`));
     }
-    return { type, body };
+    return { type, body, compressible: !COMPRESSED.has(path.extname(file)) };
   };
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const found = await answer(name).catch(() => null);
     requests.push([name, found ? 200 : 404]);
     if (found) {
-      response.writeHead(200, { 'Content-Type': found.type, 'Cache-Control': 'max-age=600' });
-      response.end(found.body);
+      const headers = { 'Content-Type': found.type, 'Cache-Control': 'max-age=600', Vary: 'Accept-Encoding' };
+      let { body } = found;
+      if (found.compressible && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+        const key = body.toString('base64');
+        if (!gzipped.has(key)) gzipped.set(key, await compress(body));
+        body = gzipped.get(key);
+        headers['Content-Encoding'] = 'gzip';
+      }
+      response.writeHead(200, { ...headers, 'Content-Length': body.length });
+      response.end(body);
     } else {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found\n');
