@@ -25,7 +25,7 @@ packages() {
       pack) echo zip unzip jq lintian llvm dpkg-dev ;;  # llvm-objdump reads the Windows on Arm program
       wasm) echo clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
         libclang-rt-14-dev-wasm32 binaryen nodejs ;;
-      browsers) echo chromium firefox-esr webkit2gtk-driver xvfb ;;
+      browsers) echo chromium firefox-esr webkit2gtk-driver xvfb xdotool ;;
       npm) echo npm ;;
       apt) echo apt-utils gnupg gpgv ;;
       fetch) echo curl jq devscripts debian-keyring ;;

@@ -16,7 +16,6 @@ const BROWSERS = {
   firefox: { setting: 'TAULUKOT_FIREFOX', names: ['firefox-esr', 'firefox'], browser: 'firefox' },
 };
 
-export const browserNames = [...Object.keys(BROWSERS), 'webkit'];
 
 function found(names) {
   for (const name of names) {

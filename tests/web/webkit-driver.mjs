@@ -15,7 +15,7 @@ function found(setting, name) {
   if (process.env[setting]) return process.env[setting];
   const which = spawnSync('sh', ['-c', 'command -v "$1"', 'sh', name], { encoding: 'utf8' });
   if (which.status !== 0) {
-    throw new Error(`no ${name} on the PATH, nor ${setting} (Debian: webkit2gtk-driver, xvfb)`);
+    throw new Error(`no ${name} on the PATH, nor ${setting} (Debian: webkit2gtk-driver, xvfb, xdotool)`);
   }
   return which.stdout.trim();
 }
@@ -103,8 +103,19 @@ async function startDriver(display, sandbox) {
   }
 }
 
+// A display with no window manager gives no window the keyboard's focus, so WebKit takes its
+// window for one in the background: document.hasFocus() is false and :focus-within matches
+// nothing. xdotool gives MiniBrowser's window the focus, as a desktop gives it the window opened.
+function focusWindow(display) {
+  const focus = spawnSync(found('TAULUKOT_XDOTOOL', 'xdotool'),
+    ['search', '--sync', '--onlyvisible', '--class', 'MiniBrowser', 'windowfocus', '--sync'],
+    { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: START_MS });
+  if (focus.status !== 0) throw new Error(`xdotool gave MiniBrowser's window no focus: ${focus.stderr}`);
+}
+
 // Starts Xvfb, then WebKitWebDriver on its display: the driver's address, whether the browser
-// may have its sandbox, and stop().
+// may have its sandbox, focus(), which gives the browser's window the focus once it is open, and
+// stop().
 export async function startWebKitDriver() {
   let xvfb;
   let driver;
@@ -115,7 +126,7 @@ export async function startWebKitDriver() {
     const sandbox = sandboxed();
     let url;
     ({ driver, url } = await startDriver(display, sandbox));
-    return { url, sandbox, stop };
+    return { url, sandbox, focus: () => focusWindow(display), stop };
   } catch (error) {
     stop();
     throw error;

@@ -47,7 +47,7 @@ async function setViewport(webdriver, { width, height }) {
 }
 
 export async function openWebKit({ viewport = { width: 900, height: 800 }, javaScript = true } = {}) {
-  const { url, sandbox, stop } = await startWebKitDriver();
+  const { url, sandbox, focus, stop } = await startWebKitDriver();
   let webdriver;
   const close = async () => {
     try { await webdriver?.quit(); } catch { /* the processes are stopped all the same */ }
@@ -61,6 +61,7 @@ export async function openWebKit({ viewport = { width: 900, height: 800 }, javaS
     webdriver = await new Builder().usingServer(url)
       .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { args } }).build();
     await setViewport(webdriver, viewport);
+    focus();
     const version = (await webdriver.getCapabilities()).get('browserVersion');
     const session = {
       name: 'webkit',
