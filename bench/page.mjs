@@ -26,8 +26,11 @@ const rounds = Number(roundsGiven || 25);
 const MODULE_BOUND = 250 * 1000;
 const TRANSFER_BOUND = 200 * 1000;
 const RATIO_BOUND = 1.3;
-// What the page loads as it opens (the notices only when their link is followed).
-const LOADED = ['index.html', 'taulukot.mjs', 'xterm.mjs', 'xterm.css', 'taulukot.wasm'];
+// What a first visit fetches: the page as it opens, its service worker, which keeps the others
+// from the HTTP cache, and the manifest and its icon, for a home screen (the notices only when
+// their link is followed).
+const LOADED = ['index.html', 'taulukot.mjs', 'wasi-host.mjs', 'line-discipline.mjs', 'terminal.mjs',
+  'xterm.mjs', 'xterm.css', 'taulukot.wasm', 'sw.js', 'manifest.webmanifest', 'icon.svg'];
 
 const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

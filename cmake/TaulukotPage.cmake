@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 # The page that runs the WASI module in a browser, a folder that any static server serves with
-# no special headers: PAGE_DIR (page/ in the build folder) holds web/index.html and
-# web/taulukot.mjs, the page's module, xterm.js and the notices.
+# no special headers: PAGE_DIR (page/ in the build folder) holds web/'s files (the page, its
+# script, its service worker, manifest and icon), the page's module, xterm.js and the notices,
+# as cmake/write-page.cmake writes them.
 #
 # The page's module is the program's, made by binaryen's Asyncify able to return to the page
 # from inside fd_read and to be resumed there, once a line has been typed: a browser cannot
@@ -32,20 +33,24 @@ if(NOT EXISTS "${xterm}/lib/xterm.mjs")
     "npm ci --prefix web installs it from web/package-lock.json, then configure again")
   return()
 endif()
-set(own "${PROJECT_SOURCE_DIR}/web/index.html" "${PROJECT_SOURCE_DIR}/web/taulukot.mjs")
-set(copied "${TAULUKOT_PAGE_DIR}/index.html" "${TAULUKOT_PAGE_DIR}/taulukot.mjs"
-  "${TAULUKOT_PAGE_DIR}/xterm.mjs" "${TAULUKOT_PAGE_DIR}/xterm.css")
+set(TAULUKOT_REPOSITORY "" CACHE STRING
+  "The address of the repository's page on GitHub, for the page's links; empty: none")
+set(own index.html taulukot.mjs wasi-host.mjs line-discipline.mjs terminal.mjs sw.js icon.svg
+  manifest.webmanifest)
+list(TRANSFORM own PREPEND "${PROJECT_SOURCE_DIR}/web/" OUTPUT_VARIABLE sources)
+list(TRANSFORM own PREPEND "${TAULUKOT_PAGE_DIR}/" OUTPUT_VARIABLE copied)
+list(APPEND copied "${TAULUKOT_PAGE_DIR}/xterm.mjs" "${TAULUKOT_PAGE_DIR}/xterm.css")
 set(notices "${TAULUKOT_PAGE_DIR}/THIRD-PARTY-NOTICES.txt")
 find_program(TAULUKOT_BASH bash REQUIRED)
 # The notices apart from the files, so that an edit of the page does not write them again.
 add_custom_command(OUTPUT ${copied}
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${TAULUKOT_PAGE_DIR}"
-  COMMAND "${CMAKE_COMMAND}" -E copy ${own} "${TAULUKOT_PAGE_DIR}"
-  COMMAND "${CMAKE_COMMAND}" -E copy "${xterm}/lib/xterm.mjs" "${xterm}/css/xterm.css"
-          "${TAULUKOT_PAGE_DIR}"
-  DEPENDS ${own} "${xterm}/lib/xterm.mjs" "${xterm}/css/xterm.css"
+  COMMAND "${CMAKE_COMMAND}" -D "SOURCE_DIR=${PROJECT_SOURCE_DIR}/web" -D "XTERM_DIR=${xterm}"
+          -D "PAGE_DIR=${TAULUKOT_PAGE_DIR}" -D "VERSION=${PROJECT_VERSION}"
+          -D "REPOSITORY=${TAULUKOT_REPOSITORY}" -P "${PROJECT_SOURCE_DIR}/cmake/write-page.cmake"
+  DEPENDS ${sources} "${xterm}/lib/xterm.mjs" "${xterm}/css/xterm.css" "${module}"
+          "${PROJECT_SOURCE_DIR}/cmake/write-page.cmake"
   VERBATIM
-  COMMENT "The page: its files and xterm.js")
+  COMMENT "The page: its files and xterm.js, named by the build's id")
 add_custom_command(OUTPUT "${notices}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${TAULUKOT_PAGE_DIR}"
   COMMAND "${TAULUKOT_BASH}" "${PROJECT_SOURCE_DIR}/cmake/shell/write-wasm-notices"

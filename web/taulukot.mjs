@@ -1,251 +1,101 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the taulukot authors
-// Runs taulukot.wasm, the program as a WASI module, in an xterm.js terminal: a WASI host of the
-// eight calls that the module imports, and a terminal's line discipline in cooked mode.
-//
-// The module waits for a key the way a browser lets a page wait without special headers: it
-// is built with binaryen's Asyncify (cmake/TaulukotPage.cmake), so that fd_read can unwind it
-// to this script, which awaits the next line and then rewinds it into the same read.
+// Runs taulukot.wasm, the program as a WASI module (wasi-host.mjs), in an xterm.js terminal
+// (terminal.mjs) through a line discipline (line-discipline.mjs): the page's keys, status, Copy
+// button, failures and service worker.
+import { Failed, compile, instantiate } from './wasi-host.mjs?v=@PAGE_ID@';
+import { LineDiscipline } from './line-discipline.mjs?v=@PAGE_ID@';
+import { onceReadable, openTerminal } from './terminal.mjs?v=@PAGE_ID@';
 
-// The module is fetched and compiled from the start, while xterm.js loads (the page preloads
-// both); as it arrives, where the browser can, or else once it is all there.
-async function compile() {
-  if (typeof WebAssembly !== 'object') throw new Error('this browser runs no WebAssembly');
-  const response = await fetch('taulukot.wasm');
-  if (!response.ok) throw new Error(`taulukot.wasm: ${response.status} ${response.statusText}`);
-  if (WebAssembly.compileStreaming) {
-    try {
-      return await WebAssembly.compileStreaming(response.clone());
-    } catch { /* served as another type than application/wasm: compiled from its bytes */ }
-  }
-  return WebAssembly.compile(await response.arrayBuffer());
-}
-const compiling = compile();
+const BUILD = '@PAGE_ID@'; // in the names of the page's files (cmake/write-page.cmake)
+const MODULE_SIZE = @MODULE_SIZE@; // bytes, to show the download's progress
+
+// Fetched and compiled from the start, while xterm.js loads (the page preloads both).
+const compiling = compile(`taulukot.wasm?v=${BUILD}`, MODULE_SIZE,
+  (done) => { document.getElementById('progress').value = done; });
 compiling.catch(() => {}); // said on the page, once main() awaits it
-const ERRNO_SUCCESS = 0;
-const ERRNO_BADF = 8;
-const ERRNO_SPIPE = 70;
-const FILETYPE_CHARACTER_DEVICE = 2;
-const RIGHTS_FD_READ_WRITE = 0x2 | 0x40; // no seek nor tell: wasi-libc's isatty() is true
-const ASYNCIFY_UNWINDING = 1;
-const ASYNCIFY_REWINDING = 2;
-const ASYNCIFY_PAGE = 65536; // room for the call stack that Asyncify saves, one memory page
 
-class Exit {
-  constructor(status) { this.status = status; }
-}
+const element = (id) => document.getElementById(id);
+const touch = matchMedia('(pointer: coarse)').matches;
 
-// A terminal in cooked mode: typed characters echo and wait in the line, Backspace takes one
-// back, Enter sends the line with its newline, and Ctrl-D sends the line so far without one:
-// at the start of a line, that is nothing, which the program reads as the end of its input.
-class LineDiscipline {
-  constructor(terminal) {
-    this.terminal = terminal;
-    this.line = [];
-    this.sent = new Uint8Array(0); // what the program may read now
-    this.endOfInput = false; // Ctrl-D at the start of a line, not yet read
-    this.wake = null;
+const waitingText = (waits) => {
+  const enter = touch ? 'tap Enter' : 'press Enter';
+  if (waits === 1) {
+    return `taulukot is waiting for input: ${enter} twice, or ${touch ? 'tap End of input' : 'Ctrl-D'}.`;
   }
+  return `taulukot read a line and waits for one more: ${enter} once more.`;
+};
 
-  key(data) {
-    for (const character of data) {
-      if (character === '\r') {
-        this.terminal.write('\r\n');
-        this.send(this.line.join('') + '\n');
-      } else if (character === '\x7f' || character === '\b') {
-        if (this.line.pop() !== undefined) this.terminal.write('\b \b');
-      } else if (character === '\x04') {
-        if (this.line.length === 0) this.endOfInput = true;
-        this.send(this.line.join(''));
-      } else if (character >= ' ') {
-        this.line.push(character);
-        this.terminal.write(character);
-      }
+async function copy(output) {
+  const text = new TextDecoder().decode(new Uint8Array(output.flatMap((part) => Array.from(part))));
+  try {
+    if (navigator.clipboard) {
+      await navigator.clipboard.writeText(text);
+    } else { // a page served over plain HTTP from elsewhere than this machine has no clipboard
+      const held = Object.assign(document.createElement('textarea'), { value: text, readOnly: true });
+      document.body.append(held);
+      held.select();
+      const copied = document.execCommand('copy');
+      held.remove();
+      if (!copied) throw new Error('it has no clipboard for the page');
     }
-  }
-
-  send(text) {
-    const bytes = new TextEncoder().encode(text);
-    const sent = new Uint8Array(this.sent.length + bytes.length);
-    sent.set(this.sent);
-    sent.set(bytes, this.sent.length);
-    this.sent = sent;
-    this.line = [];
-    if (this.wake && this.readable()) {
-      this.wake();
-      this.wake = null;
-    }
-  }
-
-  readable() { return this.sent.length > 0 || this.endOfInput; }
-
-  next() { return new Promise((resolve) => { this.wake = resolve; }); }
-
-  // Up to `size` bytes: none at the end of input, which this read then uses up.
-  take(size) {
-    if (this.sent.length === 0) {
-      this.endOfInput = false;
-      return this.sent;
-    }
-    const taken = this.sent.slice(0, size);
-    this.sent = this.sent.slice(taken.length);
-    return taken;
+    element('copied').textContent = 'The report is copied.';
+  } catch (error) {
+    element('copied').textContent = `The browser did not let the page copy: ${error.message}`;
   }
 }
 
-// An instance of the module, made as soon as it is compiled, while the terminal is still being
-// set up; the function returned runs it once, to its exit status.
-function instantiate(compiling) {
-  let terminal = null;
-  let discipline = null;
-  let instance = null;
-  let asyncifyData = 0;
-  let waiting = null;
-  const memory = () => new DataView(instance.exports.memory.buffer);
-  const bytes = (address, length) => new Uint8Array(instance.exports.memory.buffer, address, length);
-  const iovecs = (address, count) => Array.from({ length: count }, (_, i) => ({
-    address: memory().getUint32(address + 8 * i, true),
-    length: memory().getUint32(address + 8 * i + 4, true),
-  }));
-
-  const read = (iovs, count, nreadAddress) => {
-    const buffers = iovecs(iovs, count);
-    // wasi-libc asks first for nothing at all, where its buffer is empty: that read must not
-    // use up the end of input.
-    const wanted = buffers.reduce((sum, buffer) => sum + buffer.length, 0);
-    let nread = 0;
-    if (wanted > 0) {
-      const taken = discipline.take(wanted);
-      for (const buffer of buffers) {
-        const part = taken.subarray(nread, nread + buffer.length);
-        bytes(buffer.address, part.length).set(part);
-        nread += part.length;
-      }
-    }
-    memory().setUint32(nreadAddress, nread, true);
-    return ERRNO_SUCCESS;
-  };
-
-  const wasi = {
-    fd_read(fd, iovs, count, nreadAddress) {
-      if (fd !== 0) return ERRNO_BADF;
-      if (instance.exports.asyncify_get_state() === ASYNCIFY_REWINDING) {
-        instance.exports.asyncify_stop_rewind();
-        return read(iovs, count, nreadAddress);
-      }
-      const wanted = iovecs(iovs, count).some((buffer) => buffer.length > 0);
-      if (!wanted || discipline.readable()) return read(iovs, count, nreadAddress);
-      // Nothing typed yet: unwind to run(), which waits for a line and rewinds into this call.
-      memory().setUint32(asyncifyData, asyncifyData + 8, true);
-      memory().setUint32(asyncifyData + 4, asyncifyData + ASYNCIFY_PAGE, true);
-      instance.exports.asyncify_start_unwind(asyncifyData);
-      waiting = discipline.next();
-      return ERRNO_SUCCESS;
-    },
-    fd_write(fd, iovs, count, nwrittenAddress) {
-      if (fd !== 1 && fd !== 2) return ERRNO_BADF;
-      let nwritten = 0;
-      for (const buffer of iovecs(iovs, count)) {
-        terminal.write(bytes(buffer.address, buffer.length).slice());
-        nwritten += buffer.length;
-      }
-      memory().setUint32(nwrittenAddress, nwritten, true);
-      return ERRNO_SUCCESS;
-    },
-    fd_fdstat_get(fd, address) {
-      if (fd > 2) return ERRNO_BADF;
-      const view = memory();
-      for (let offset = 0; offset < 24; offset += 4) view.setUint32(address + offset, 0, true);
-      view.setUint8(address, FILETYPE_CHARACTER_DEVICE);
-      view.setUint32(address + 8, RIGHTS_FD_READ_WRITE, true);
-      view.setUint32(address + 16, RIGHTS_FD_READ_WRITE, true);
-      return ERRNO_SUCCESS;
-    },
-    fd_seek() { return ERRNO_SPIPE; },
-    fd_close() { return ERRNO_SUCCESS; },
-    environ_sizes_get(countAddress, sizeAddress) {
-      memory().setUint32(countAddress, 0, true);
-      memory().setUint32(sizeAddress, 0, true);
-      return ERRNO_SUCCESS;
-    },
-    environ_get() { return ERRNO_SUCCESS; },
-    proc_exit(status) { throw new Exit(status); },
-  };
-
-  const made = compiling.then(async (compiled) => {
-    instance = await WebAssembly.instantiate(compiled, { wasi_snapshot_preview1: wasi });
-    asyncifyData = instance.exports.memory.grow(1) * 65536;
-  });
-  made.catch(() => {}); // said on the page, once run() awaits it
-  return async (shownOn, readFrom, onWaiting) => {
-    terminal = shownOn;
-    discipline = readFrom;
-    await made;
-    for (;;) {
-      try {
-        instance.exports._start();
-      } catch (error) {
-        if (error instanceof Exit) return error.status;
-        throw error;
-      }
-      if (instance.exports.asyncify_get_state() !== ASYNCIFY_UNWINDING) return 0;
-      instance.exports.asyncify_stop_unwind();
-      await new Promise((shown) => terminal.write('', shown)); // all it wrote is on the screen
-      onWaiting();
-      await waiting;
-      instance.exports.asyncify_start_rewind(asyncifyData);
-    }
-  };
-}
-
-// The links to the source and the releases, where the page is served from GitHub Pages.
-function linkRepository() {
-  const pages = location.hostname.match(/^([^.]+)\.github\.io$/);
-  if (!pages) return;
-  const name = location.pathname.split('/')[1] || `${pages[1]}.github.io`;
-  const repository = `https://github.com/${pages[1]}/${name}`;
-  document.getElementById('source').href = repository;
-  document.getElementById('downloads').href = `${repository}/releases`;
+// Where the page is served over HTTPS or from this machine: its files kept for a visit offline.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no service worker:', error));
 }
 
 async function main() {
-  linkRepository();
-  const status = document.getElementById('status');
-  const again = document.getElementById('again');
+  const status = element('status');
+  const again = element('again');
   let run = instantiate(compiling);
-  const { Terminal } = await import('./xterm.mjs');
-  const terminal = new Terminal({ convertEol: true, screenReaderMode: true, rows: 20, cols: 80 });
-  terminal.open(document.getElementById('terminal'));
-  try {
-    await compiling;
-  } catch (error) {
-    status.textContent = `taulukot could not be loaded: ${error}`;
-    return;
+  const terminal = await openTerminal(compiling);
+  let discipline = null;
+  terminal.onData((data) => discipline?.key(data));
+  const keys = { enter: '\r', end: '\x04' };
+  for (const [id, key] of Object.entries(keys)) {
+    element(id).addEventListener('click', () => discipline?.key(key));
   }
+  let output = [];
+  element('copy').addEventListener('click', () => copy(output));
   for (let runs = 0; ; runs++) {
-    const discipline = new LineDiscipline(terminal);
-    const typed = terminal.onData((data) => discipline.key(data));
+    discipline = new LineDiscipline(terminal);
+    output = [];
+    element('copied').textContent = '';
     if (runs > 0) terminal.reset();
     terminal.focus();
     status.textContent = 'taulukot is running.';
-    // Each time the program waits for a line, all that it wrote is on the screen; the first
-    // time, that is the whole report. The count tells a test that a line was read.
+    // Each time the program waits for a line, all that it wrote is on the screen; it is said
+    // once the rows for screen readers show it too. The count tells a test that a line was read.
+    let waits = 0;
     status.dataset.waits = 0;
+    // The mark: the whole report on the screen, for bench/page.mjs.
     const shown = () => {
-      status.dataset.waits = Number(status.dataset.waits) + 1;
-      if (status.dataset.waits !== '1') return;
-      performance.mark('taulukot-waiting');
-      status.textContent = 'taulukot is waiting for input: press Enter twice, or Ctrl-D.';
+      if (waits === 0) performance.mark('taulukot-waiting');
+      onceReadable(terminal, () => {
+        waits++;
+        status.dataset.waits = waits;
+        status.textContent = waitingText(waits);
+        if (waits > 1) return;
+        for (const id of [...Object.keys(keys), 'copy']) element(id).disabled = false;
+        if (runs === 0) keepForOffline();
+      });
     };
     let exitStatus;
     try {
-      exitStatus = await run(terminal, discipline, shown);
+      exitStatus = await run(terminal, discipline, output, shown);
     } catch (error) {
-      typed.dispose();
-      status.textContent = `taulukot stopped: ${error}`;
-      return;
+      throw new Failed(`The program stopped with an error: ${error.message}`);
+    } finally {
+      discipline = null;
+      for (const id of Object.keys(keys)) element(id).disabled = true;
     }
-    typed.dispose();
     run = instantiate(compiling); // the next run's, made while this one's end is read
     status.textContent = `taulukot ended: exit status ${exitStatus}.`;
     again.hidden = false;
@@ -255,4 +105,6 @@ async function main() {
   }
 }
 
-main();
+// What failed, in place of the terminal, with what the visitor can do instead (index.html).
+main().catch((error) => window.taulukotFailed(error instanceof Failed ? error.message : `The page failed: ${error}`));
+window.taulukotRan = true; // for index.html, which says that the script did not run without it

@@ -4,12 +4,14 @@
 # The Debian packages that each kind of work needs:   source "$root/release/lib/packages.sh"
 
 # packages KIND...: the packages of each kind.
-#   build   build and test the program     cross   the AArch64 and Windows builds, run here:
-#   aarch64, windows  each of cross alone       aarch64 and windows
+#   build   build and test the program     cross   aarch64 and windows: the cross builds, run here
+#   aarch64 the AArch64 build, by qemu-user windows the Windows build, by Wine
 #   pack    pack the downloads              fetch   fetch and check Debian source packages
 #   linked  those whose libraries are linked into the downloads
-#   wasm    the WASI module and the page's module (wasi), and Node, whose WASI runs their cases
-#   browsers  the browsers that the page is tested in
+#   wasi    the WASI module and the page's module
+#   wasm    wasi, and Node, whose WASI runs their cases
+#   browsers  the browsers that the page is tested in: WebKit is WebKitGTK's MiniBrowser, driven
+#             by WebKitWebDriver on a virtual display
 #   npm     npm, for a machine whose Node came without it (Debian's own nodejs)
 #   apt     write and sign the apt repository (apt-ftparchive, gpg)
 #   user    what the README's apt commands need on a minimal system, beside apt
@@ -30,7 +32,7 @@ packages() {
       wasi) echo clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
         libclang-rt-14-dev-wasm32 binaryen ;;
       wasm) packages wasi && echo nodejs ;;
-      browsers) echo chromium firefox-esr ;;
+      browsers) echo chromium firefox-esr webkit2gtk-driver xvfb xdotool ;;
       npm) echo npm ;;
       apt) echo apt-utils gnupg gpgv ;;
       fetch) echo curl jq devscripts debian-keyring ;;

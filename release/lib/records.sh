@@ -3,9 +3,9 @@
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 # The records that release/write-sbom writes for release/lib/sbom.py, of what a program is made
 # of and what it loads:   source release/lib/records.sh   (after linked.sh; $work, $records,
-# $build and $program set, and $loaded, the words of what the system provides)
+# $build, $program and $target set, and $loaded, the words of what the system provides)
 
-# shellcheck disable=SC2154 # $work, $records, $build, $program and $loaded: write-sbom's
+# shellcheck disable=SC2154 # $work, $records, $build, $program, $target and $loaded: write-sbom's
 record() {  # KIND FIELD...: one record for release/lib/sbom.py, its fields split by tabs
   { printf '%s' "$1"; shift; printf '\t%s' "$@"; echo; } >>"$records"
 }
@@ -63,4 +63,67 @@ start_files() {
     sum=$(sha256sum "$file")
     record file "$file" "$package" "$package_version" "$library" "${sum%% *}"
   done <"$work/linked"
+}
+# linked_packages_records: each Debian package linked into the program, by the record of its
+# link, with the parts of it that are under a licence of their own (licensed_apart).
+linked_packages_records() {
+  local package library package_version apart
+  linked_packages "$build" >"$work/packages"
+  licensed_apart "$build" >"$work/apart"
+  while read -r package; do
+    library=$(library_of "$package") ||
+      fail "linked from $package, which no paragraph of the notices covers"
+    package_version=$(version_of "$package")
+    # The parts of it under a licence of their own, comma-separated (cp-demangle,soft-fp).
+    apart=$(while read -r part member; do
+      [ "$(package_of "${member%(*}")" != "$package" ] || echo "$part"
+    done <"$work/apart" | sort -u | paste -sd, -)
+    record package "$package" "$library" "$package_version" "$apart"
+  done <"$work/packages"
+}
+# wasm_records: a WASI module's. The libraries that Clang links into every one, with their
+# packages (cmake/shell/write-wasm-notices, which writes its notices); the page's module is made
+# from it, and the page also carries xterm.js, as web/package-lock.json pins it.
+wasm_records() {
+  local compiler compiler_version package library package_version
+  compiler=$(cache "$build" CMAKE_CXX_COMPILER)
+  cmake/shell/write-wasm-notices --packages "$compiler" >"$work/packages"
+  while read -r package; do
+    library=$(library_of "$package") ||
+      fail "linked from $package, which no paragraph of the notices covers"
+    package_version=$(version_of "$package")
+    record package "$package" "$library" "$package_version" ""
+  done <"$work/packages"
+  compiler=$(package_of "$compiler")
+  compiler_version=$(version_of "$compiler")
+  record compiler "$compiler" "$compiler_version"
+  if [ "$target" = page ]; then
+    jq -r '.packages | to_entries[] | select(.key != "" and (.value.dev | not))
+      | ["npm", (.key | sub("^.*node_modules/"; "")), .value.version, .value.integrity,
+         .value.license] | @tsv' web/package-lock.json >>"$records"
+  fi
+}
+# record_field NAME: the value of NAME in the RECORD of the Windows on Arm program's build ($build)
+record_field() {
+  local value
+  value=$(sed -n "s/^$1: //p" "$build")
+  [ -n "$value" ] || fail "$build names no $1"
+  echo "$value"
+}
+# msvc_records: what Visual Studio linked into the Windows on Arm program, by the RECORD of its
+# build: Visual C++'s runtime and the Universal C Runtime, of its MSVC toolset and Windows SDK.
+msvc_records() {
+  local compiler toolset sdk what
+  compiler=$(record_field Compiler) toolset=$(record_field MSVC-Toolset)
+  sdk=$(record_field Windows-SDK)
+  what="Visual C++'s start-up code, runtime and C++ Standard Library (libcmt, libvcruntime,"
+  what+=" libcpmt), of the MSVC toolset, linked statically into the program"
+  record vendor msvc-runtime "${toolset%% *}" Microsoft \
+    "the Visual Studio licence terms, Distributable Code" "$what"
+  record vendor ucrt "$sdk" Microsoft "the Windows SDK licence terms, Distributable Code" \
+    "the Universal C Runtime (libucrt), of the Windows SDK, linked statically into the program"
+  # taulukot:compiler names a Debian package and its version (release/check-current reads it).
+  record property msvc-compiler "$compiler"
+  record property msvc-toolset "$toolset"
+  record property windows-sdk "$sdk"
 }

@@ -77,42 +77,50 @@ def system(runs_there):  # Debian 12, whose packages the pkg:deb components are
                 "" if runs_there else "; the program was built there, and does not run on it")}
 
 
-def bom(records, target, version, commit, epoch, sha256, licence, repository):
-    components, facts = parts(records)
-    facts = [("target", target), ("git-commit", commit)] + facts
-    project = {"name": "the taulukot authors", "url": [repository]}
+def subject(fields, target, version, sha256, repository):
+    """What the SBOM describes: the file that holds the program, its package URL, the address of
+    the folder that serves that file, and what the program's component says of it. fields: the
+    control file of a Debian package, or None."""
     releases = f"{repository}/releases/download/v{version}"
-    program = {"type": "application", "name": "taulukot", "version": version,
-               "supplier": project, "manufacturer": project, "authors": [{"name": project["name"]}],
-               "licenses": [{"expression": licence}]}
-    controls = [control(r[1]) for r in records if r[0] == "control"]
-    if controls:  # a Debian package: its own package URL, the program inside it, its Depends
-        fields = controls[0]
+    if fields:  # a Debian package: its own package URL, the program inside it
         arch, package_version = fields["Architecture"], fields["Version"]
         file = f"{fields['Package']}_{package_version}_{arch}.deb"
         ref = purl(fields["Package"], package_version, {"arch": arch, "distro": "debian-12"})
         inside = {"type": "file", "bom-ref": "file:usr/bin/taulukot", "name": "usr/bin/taulukot",
                   "description": "the package's program", "hashes": [
                       {"alg": "SHA-256", "content": sha256}]}
-        program |= {"version": package_version, "components": [inside], "description":
-                    f"the Debian package of taulukot {version} for {target} ({arch})"}
-        components += needed(fields)
-    elif target == "page":  # the page's module, served from GitHub Pages, not a release's file
+        return file, ref, releases, {
+            "version": package_version, "components": [inside],
+            "description": f"the Debian package of taulukot {version} for {target} ({arch})"}
+    if target == "page":  # the page's module, served from GitHub Pages, not a release's file
         owner, name = repository.rstrip("/").split("/")[-2:]
-        file = "page/taulukot.wasm"
         ref = f"pkg:generic/taulukot@{encoded(version)}#page/taulukot.wasm"
-        program |= {"description": f"the page's module of taulukot {version}, with Asyncify, as"
-                                   " GitHub Pages serves it beside xterm.js",
-                    "hashes": [{"alg": "SHA-256", "content": sha256}]}
-        releases = f"https://{owner.lower()}.github.io/{name}"
-    else:
-        suffix = {"wasm32-wasi": "wasm"}.get(
-            target, "zip" if target.startswith("windows-") else "tar.gz")
-        file = f"taulukot-{version}-{target}.{suffix}"
-        url = encoded(f"{releases}/{file}", ":/")
-        ref = f"pkg:generic/taulukot@{encoded(version)}?download_url={url}"
-        program |= {"description": f"taulukot {version} for {target}",
-                    "hashes": [{"alg": "SHA-256", "content": sha256}]}
+        return "page/taulukot.wasm", ref, f"https://{owner.lower()}.github.io/{name}", {
+            "description": f"the page's module of taulukot {version}, with Asyncify, as"
+                           " GitHub Pages serves it beside xterm.js",
+            "hashes": [{"alg": "SHA-256", "content": sha256}]}
+    suffix = {"wasm32-wasi": "wasm"}.get(
+        target, "zip" if target.startswith("windows-") else "tar.gz")
+    file = f"taulukot-{version}-{target}.{suffix}"
+    url = encoded(f"{releases}/{file}", ":/")
+    return file, f"pkg:generic/taulukot@{encoded(version)}?download_url={url}", releases, {
+        "description": f"taulukot {version} for {target}",
+        "hashes": [{"alg": "SHA-256", "content": sha256}]}
+
+
+def bom(records, target, version, commit, epoch, sha256, licence, repository):
+    components, facts = parts(records)
+    facts = [("target", target), ("git-commit", commit)] + facts
+    project = {"name": "the taulukot authors", "url": [repository]}
+    program = {"type": "application", "name": "taulukot", "version": version,
+               "supplier": project, "manufacturer": project, "authors": [{"name": project["name"]}],
+               "licenses": [{"expression": licence}]}
+    controls = [control(r[1]) for r in records if r[0] == "control"]
+    file, ref, releases, described = subject(controls[0] if controls else None, target, version,
+                                             sha256, repository)
+    program |= described
+    if controls:  # what a Debian package's Depends names
+        components += needed(controls[0])
     program |= {"bom-ref": ref, "purl": ref, "externalReferences": [
         {"type": "vcs", "url": repository, "comment": f"the source, at commit {commit}"},
         {"type": "issue-tracker", "url": f"{repository}/issues"},

@@ -1,30 +1,66 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the taulukot authors
-// A static server of one folder, on 127.0.0.1 at a port that the system picks, with no special
-// headers (as GitHub Pages sends none of COOP and COEP): the page's test and its benchmark
-// start one and stop it. Only the folder's own files are served, by name, and nothing above it.
+// A static server of one folder, on 127.0.0.1 at a port that the system picks, as GitHub Pages
+// serves one: no special headers (none of COOP and COEP), each file for ten minutes
+// (max-age=600), a file by its name whatever the query after it, and each file but an image
+// already compressed (PNG) gzipped to a browser that accepts it. Only the folder's own files are
+// served, by name, and nothing above it. The page's test, its audits and its benchmark start
+// one and stop it.
+//   serve(FOLDER, { before }): `before`, a script put into index.html ahead of the page's own;
+//   server.damage(NAME, 'missing' | 'cut' | 'last line'): that file answered 404, cut to half its
+//     bytes, or without its last line;
+//   server.requests: each path asked for, and its status, as [path, status];
+//   server.serveFrom(FOLDER): another folder from then on, at the same address (a new build).
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
+import { promisify } from 'node:util';
+import { gzip } from 'node:zlib';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm',
-  '.txt': 'text/plain; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
+const COMPRESSED = new Set(['.png']);
+const compress = promisify(gzip);
 
-export async function serve(folder) {
-  const root = path.resolve(folder);
-  const server = createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+export async function serve(folder, { before = '' } = {}) {
+  let root = path.resolve(folder);
+  const damaged = new Map();
+  const requests = [];
+  // Each body gzipped once, as a CDN keeps it, so that no visit waits for its compression.
+  const gzipped = new Map();
+  const answer = async (name) => {
     const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
     const type = TYPES[path.extname(file)];
-    try {
-      if (!file.startsWith(root + path.sep) || !type) throw new Error('not served');
-      const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    if (!file.startsWith(root + path.sep) || !type || damaged.get(path.basename(file)) === 'missing') return null;
+    let body = await readFile(file);
+    const damage = damaged.get(path.basename(file));
+    if (damage === 'cut') body = body.subarray(0, body.length >> 1);
+    if (damage === 'last line') body = body.subarray(0, body.lastIndexOf('\n', body.length - 2) + 1);
+    if (before && path.basename(file) === 'index.html') {
+      body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n<script>${before}</script>`));
+    }
+    return { type, body, compressible: !COMPRESSED.has(path.extname(file)) };
+  };
+  const server = createServer(async (request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const found = await answer(name).catch(() => null);
+    requests.push([name, found ? 200 : 404]);
+    if (found) {
+      const headers = { 'Content-Type': found.type, 'Cache-Control': 'max-age=600', Vary: 'Accept-Encoding' };
+      let { body } = found;
+      if (found.compressible && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+        const key = body.toString('base64');
+        if (!gzipped.has(key)) gzipped.set(key, await compress(body));
+        body = gzipped.get(key);
+        headers['Content-Encoding'] = 'gzip';
+      }
+      response.writeHead(200, { ...headers, 'Content-Length': body.length });
       response.end(body);
-    } catch {
+    } else {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found\n');
     }
@@ -32,6 +68,13 @@ export async function serve(folder) {
   await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((closed) => { server.closeAllConnections(); server.close(closed); }),
+    requests,
+    damage: (name, how) => damaged.set(name, how),
+    serveFrom: (another) => { root = path.resolve(another); },
+    close: () => new Promise((closed) => {
+      if (!server.listening) { closed(); return; }
+      server.closeAllConnections();
+      server.close(closed);
+    }),
   };
 }

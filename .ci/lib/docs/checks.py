@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 """CONTRIBUTING.md's list of checks, the table under "What each check checks", has a line for
 each step of .ci/run and each .ci/check-* and release/check-* script, and no line that names
-none. A line names what its first cell gives in `...`: a step's name, its command, or a script
-that the step's function (.ci/lib/commands.sh) runs. The step that runs one suite per workflow
+none. A line names what its first cell gives in `...`: a step's name, its command, the script that
+its command (bash, python3, node) runs, or a script that the step's function (.ci/lib/commands.sh) runs. The step that runs one suite per workflow
 preset is named by those presets, in any cell. Each line points to its check, whose header says
 what it checks, and is at most 100 characters."""
 
@@ -21,6 +21,7 @@ RUN = ".ci/run"
 FUNCTIONS = ".ci/lib/commands.sh"
 SCRIPTS = (".ci/check-*", "release/check-*")
 ROW_CHARACTERS = 100
+INTERPRETERS = ("bash", "python3", "node")  # a step of one of these is named by its script too
 SCRIPT_PATH = re.compile(r"(?:\.ci|release|tests)/[\w./-]+")
 
 
@@ -39,10 +40,23 @@ def functions(tree):
     return found
 
 
+def logical_lines(lines):
+    """The lines as bash reads them, each with the number of its first."""
+    joined, first = "", 0
+    for number, line in lines:
+        first = first or number
+        if line.endswith("\\"):
+            joined += line[:-1]
+            continue
+        yield first, joined + line
+        joined, first = "", 0
+
+
 def steps(tree):
-    """Each step of .ci/run as (line, name, what names it), read as bash reads its words."""
+    """Each step of .ci/run as (line, name, what names it), read as bash reads its words, a line
+    that ends in a backslash joined to the next."""
     bodies = functions(tree)
-    for number, line in tree.lines(RUN):
+    for number, line in logical_lines(tree.lines(RUN)):
         if not re.match(r"\s*step ", line):
             continue
         words = shlex.split(line.split(" #")[0])  # "$workflow": the word $workflow
@@ -51,7 +65,7 @@ def steps(tree):
             continue
         name, command, rest = words[1], words[4], words[5:]
         names = {name, command} | bodies.get(command, set())
-        names |= {w for w in rest if SCRIPT_PATH.fullmatch(w)} if command in ("bash", "python3") \
+        names |= {w for w in rest if SCRIPT_PATH.fullmatch(w)} if command in INTERPRETERS \
             else set()
         yield number, name, names
 

@@ -101,6 +101,9 @@ DOCS_FAULTS = [
      lambda r: replace(r, ".ci/run", '"the presets each host offers" .ci/check-presets',
                        '"the spelling" codespell'),
      [".ci/run:{line}: the step presets has no line in CONTRIBUTING.md's list of checks"]),
+    ("a step of .ci/run over two lines, a node script, that the list of checks lacks",
+     lambda r: replace(r, "CONTRIBUTING.md", "| `tests/web/audit-page.mjs` |", "| audits |"),
+     [".ci/run:", "the step page-audits has no line in CONTRIBUTING.md's list of checks"]),
     ("a line of the list of checks over 100 characters",
      lambda r: replace(r, "CONTRIBUTING.md", "| `.ci/check-presets` | each host offers just the "
                        "presets that work there |", "| `.ci/check-presets` | each host (Linux, Windows or "
