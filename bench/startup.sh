@@ -7,7 +7,7 @@
 # and peak resident memory (GNU time). Wall time and memory are medians of runs taken in
 # rounds whose order alternates, so that neither program always runs first. It prints the
 # three ratios and their bounds, and exits 1 when a ratio is over its bound. A benchmark, not a
-# test: run it on a quiet machine. Needs Debian's valgrind, hyperfine, jq and time.
+# test: run it on a quiet machine. Needs release/install-missing bench.
 #
 #   bench/startup.sh [PROGRAM]     default: builds and measures the default preset's program
 #   ROUNDS=20 RUNS=20              rounds, and runs of each program in a round

@@ -4,14 +4,18 @@
 # The Debian packages that each kind of work needs:   source "$root/release/lib/packages.sh"
 
 # packages KIND...: the packages of each kind.
-#   build   build and test the program     cross   the AArch64 and Windows builds, run here
+#   build   build and test the program     cross   aarch64 and windows: the cross builds, run here
+#   aarch64 the AArch64 build, by qemu-user windows the Windows build, by Wine
 #   pack    pack the downloads              fetch   fetch and check Debian source packages
 #   linked  those whose libraries are linked into the downloads
-#   wasm    the WASI module and the page's module, and Node, whose WASI runs their cases
+#   wasi    the WASI module and the page's module
+#   wasm    wasi, and Node, whose WASI runs their cases
 #   browsers  the browsers that the page is tested in: WebKit is WebKitGTK's MiniBrowser, driven
 #             by WebKitWebDriver on a virtual display
 #   npm     npm, for a machine whose Node came without it (Debian's own nodejs)
 #   apt     write and sign the apt repository (apt-ftparchive, gpg)
+#   user    what the README's apt commands need on a minimal system, beside apt
+#   bench   the benchmarks' tools (bench/startup.sh)
 # The AArch64 program takes glibc, libstdc++ and libgcc from Debian's own arm64 packages, which
 # its security updates rebuild, and not from the cross compiler's copies, which lag behind
 # (cmake/aarch64-linux-gnu.cmake).
@@ -20,15 +24,20 @@ packages() {
   for kind in "$@"; do
     case $kind in
       build) echo cmake ninja-build g++ python3 ;;
-      cross) echo g++-aarch64-linux-gnu qemu-user libc6-dev:arm64 libstdc++-12-dev:arm64 \
-        libgcc-12-dev:arm64 g++-mingw-w64-x86-64-posix wine64 xvfb ;;
+      aarch64) echo g++-aarch64-linux-gnu qemu-user libc6-dev:arm64 libstdc++-12-dev:arm64 \
+        libgcc-12-dev:arm64 ;;
+      windows) echo g++-mingw-w64-x86-64-posix wine64 xvfb ;;
+      cross) packages aarch64 windows ;;
       pack) echo zip unzip jq lintian llvm dpkg-dev ;;  # llvm-objdump reads the Windows on Arm program
-      wasm) echo clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-        libclang-rt-14-dev-wasm32 binaryen nodejs ;;
+      wasi) echo clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+        libclang-rt-14-dev-wasm32 binaryen ;;
+      wasm) packages wasi && echo nodejs ;;
       browsers) echo chromium firefox-esr webkit2gtk-driver xvfb xdotool ;;
       npm) echo npm ;;
       apt) echo apt-utils gnupg gpgv ;;
       fetch) echo curl jq devscripts debian-keyring ;;
+      user) echo curl ;;
+      bench) echo valgrind hyperfine jq time ;;
       linked) echo libc6-dev:amd64 libc6-dev:arm64 libstdc++-12-dev:amd64 \
         libstdc++-12-dev:arm64 libgcc-12-dev:amd64 libgcc-12-dev:arm64 mingw-w64-x86-64-dev \
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wasi-libc libc++-14-dev-wasm32 \

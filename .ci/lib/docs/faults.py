@@ -77,10 +77,17 @@ DOCS_FAULTS = [
      lambda r: replace(r, "bench/page.mjs", f"'{FIRST}\\\\n'", f"'{FIRST.rstrip()}\\\\n'"),
      [f"bench/page.mjs:{{line}}: quotes [{FIRST.rstrip()!r}] of the report"]),
     ("the README's table names a download by a name that the release does not give",
-     lambda r: replace(r, "README.md", "| `taulukot-VERSION-linux-aarch64.tar.gz` |",
-                       "| `taulukot-VERSION-linux-arm64.tar.gz` |"),
+     lambda r: replace(r, "README.md", "`-linux-aarch64.tar.gz` |", "`-linux-arm64.tar.gz` |"),
      ["names taulukot-VERSION-linux-arm64.tar.gz, which is no file of the release",
       "the table of downloads leaves out taulukot-VERSION-linux-aarch64.tar.gz"]),
+    ("the README's table names a manifest by a name that the release does not give",
+     lambda r: replace(r, "README.md", "`OWNER.taulukot.locale.en-US.yaml`",
+                       "`OWNER.taulukot.locale.yaml`"),
+     ["README.md:{line}: names OWNER.taulukot.locale.yaml, which is no file of the release",
+      "the table of downloads leaves out OWNER.taulukot.locale.en-US.yaml"]),
+    ("the release notes' table leaves out the Homebrew formula",
+     lambda r: replace(r, "release/release-notes.md", ", `taulukot.rb` |", " |"),
+     ["release/release-notes.md:", "the table of downloads leaves out taulukot.rb"]),
     ("the release adds a download that neither table offers",
      lambda r: replace(r, "release/list-release-files", '"taulukot-$version-wasm32-wasi.wasm"',
                        '"taulukot-$version-wasm32-wasi.wasm"'
@@ -94,6 +101,14 @@ DOCS_FAULTS = [
      lambda r: replace(r, ".ci/run", '"the presets each host offers" .ci/check-presets',
                        '"the spelling" codespell'),
      [".ci/run:{line}: the step presets has no line in CONTRIBUTING.md's list of checks"]),
+    ("a step of .ci/run over two lines, a node script, that the list of checks lacks",
+     lambda r: replace(r, "CONTRIBUTING.md", "| `tests/web/audit-page.mjs` |", "| audits |"),
+     [".ci/run:", "the step page-audits has no line in CONTRIBUTING.md's list of checks"]),
+    ("a line of the list of checks over 100 characters",
+     lambda r: replace(r, "CONTRIBUTING.md", "| `.ci/check-presets` | each host offers just the "
+                       "presets that work there |", "| `.ci/check-presets` | each host (Linux, Windows or "
+                       "macOS) offers just the presets that work there |"),
+     ["CONTRIBUTING.md:{line}: the list's line of .ci/check-presets is 101 characters, over 100"]),
     ("a line of the list of checks that names no check",
      lambda r: replace(r, "CONTRIBUTING.md", "| `.ci/check-presets` |", "| `.ci/check-hosts` |"),
      ["CONTRIBUTING.md:{line}: the list's line of .ci/check-hosts names no step",
@@ -104,6 +119,10 @@ DOCS_FAULTS = [
      ["README.md:{line}: installs cmake ninja-build g++: no list of release/lib/packages.sh "
       "(its nearest, build, "
       "has python3)"]),
+    ("a doc's apt list of one part of the cross kind (aarch64), one package short",
+     lambda r: replace(r, "README.md", " qemu-user libc6-dev:arm64", " libc6-dev:arm64"),
+     ["README.md:{line}: installs g++-aarch64-linux-gnu libc6-dev:arm64", "(its nearest, aarch64, "
+      "has qemu-user)"]),
     ("release/lib/packages.sh's list gains a package that the README does not install",
      lambda r: replace(r, "release/lib/packages.sh", "build) echo cmake ninja-build g++ python3",
                        "build) echo cmake ninja-build g++ python3 python3-venv"),

@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 the taulukot authors
 """Each list of packages that a doc installs with apt (a command, sudo apt-get install or apt
 install, in a quote or a code line) is the list of one kind of release/lib/packages.sh, or of
-several together, in any order."""
+several together, in any order. A kind may be made of others (cross: aarch64 and windows):
+each is read as packages.sh gives it."""
 
 import itertools
 import re
@@ -18,7 +19,7 @@ INSTALL = re.compile(r"(?:^\s*|`|\$ )(?:sudo\s+)?apt(?:-get)?\s+(?:-\S+\s+)*inst
 
 def kinds(tree):
     """Each kind of packages.sh with its packages."""
-    names = re.findall(r"^\s+(\w+)\) echo", tree.text(PACKAGES), re.M)
+    names = re.findall(r"^\s+(\w+)\) ", tree.text(PACKAGES), re.M)
     found = {}
     for kind in names:
         listed = subprocess.run(

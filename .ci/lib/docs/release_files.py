@@ -5,7 +5,10 @@ that release/list-release-files --names gives: each name is one of them (TARGET 
 for any target), and the table of downloads of the README and of the notes names every download
 of the list, and no other. A download is a file of the list but its SBOMs (.cdx.json),
 SHA256SUMS, the build record and the sources' archive. `_arm64.deb` after
-`taulukot_VERSION-1_amd64.deb` is short for taulukot_VERSION-1_arm64.deb."""
+`taulukot_VERSION-1_amd64.deb` is short for taulukot_VERSION-1_arm64.deb. The manifests of
+winget (OWNER.taulukot.yaml, or @WINGET_ID@.yaml in the notes; OWNER stands for the owner that
+release/project.conf's identifier names), Scoop (taulukot.json) and Homebrew (taulukot.rb) are
+downloads too: winget, Scoop and brew download them."""
 
 import re
 import subprocess
@@ -15,9 +18,12 @@ from docs.tree import Finding, RELEASE_NOTES
 DOCS = ("README.md", "CONTRIBUTING.md", RELEASE_NOTES)
 TABLES = {"README.md": "## Download", RELEASE_NOTES: None}  # the heading of the table's section
 NAME = re.compile(r"(?<![\w-])(?:taulukot[-_](?:VERSION|@VERSION@)[\w.@-]*\w|SHA256SUMS)"
-                  r"|(?<=`)[-_][a-z][\w.-]*\w(?=`)")
+                  r"|(?<=`)[-_][a-z][\w.-]*\w(?=`)"
+                  r"|(?<![\w.-])(?:(?:OWNER\.taulukot|@WINGET_ID@)(?:\.[\w-]+)*\.yaml"
+                  r"|taulukot\.(?:json|rb))\b")
 NO_DOWNLOAD = re.compile(r"\.cdx\.json$|^SHA256SUMS$|-build-record\.txt$|-glibc-sources\.tar$")
-PLACEHOLDERS = {"TARGET": r"[a-z0-9_-]+", "ARCH": r"[a-z0-9]+"}
+PLACEHOLDERS = {"TARGET": r"[a-z0-9_-]+", "ARCH": r"[a-z0-9]+",
+                "OWNER": r"[\w-]+"}
 
 
 def release_files(tree):
@@ -31,6 +37,7 @@ def names(line):
     found = []
     for match in NAME.finditer(line):
         name = match.group().replace("@VERSION@", "VERSION")
+        name = name.replace("@WINGET_ID@", "OWNER.taulukot")
         if name[0] in "-_":  # short for the last full name's stem and this ending
             if not found:
                 continue
