@@ -26,44 +26,46 @@ const TYPES = {
 const COMPRESSED = new Set(['.png']);
 const compress = promisify(gzip);
 
+// The file that NAME asks for under ROOT, as damaged and with `before` put in, or null.
+async function answer(root, name, damaged, before) {
+  const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
+  const type = TYPES[path.extname(file)];
+  const damage = damaged.get(path.basename(file));
+  if (!file.startsWith(root + path.sep) || !type || damage === 'missing') return null;
+  let body = await readFile(file);
+  if (damage === 'cut') body = body.subarray(0, body.length >> 1);
+  if (damage === 'last line') body = body.subarray(0, body.lastIndexOf('\n', body.length - 2) + 1);
+  if (before && path.basename(file) === 'index.html') {
+    body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n<script>${before}</script>`));
+  }
+  return { type, body, compressible: !COMPRESSED.has(path.extname(file)) };
+}
+
 export async function serve(folder, { before = '' } = {}) {
   let root = path.resolve(folder);
   const damaged = new Map();
   const requests = [];
   // Each body gzipped once, as a CDN keeps it, so that no visit waits for its compression.
   const gzipped = new Map();
-  const answer = async (name) => {
-    const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
-    const type = TYPES[path.extname(file)];
-    if (!file.startsWith(root + path.sep) || !type || damaged.get(path.basename(file)) === 'missing') return null;
-    let body = await readFile(file);
-    const damage = damaged.get(path.basename(file));
-    if (damage === 'cut') body = body.subarray(0, body.length >> 1);
-    if (damage === 'last line') body = body.subarray(0, body.lastIndexOf('\n', body.length - 2) + 1);
-    if (before && path.basename(file) === 'index.html') {
-      body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n<script>${before}</script>`));
-    }
-    return { type, body, compressible: !COMPRESSED.has(path.extname(file)) };
-  };
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const found = await answer(name).catch(() => null);
+    const found = await answer(root, name, damaged, before).catch(() => null);
     requests.push([name, found ? 200 : 404]);
-    if (found) {
-      const headers = { 'Content-Type': found.type, 'Cache-Control': 'max-age=600', Vary: 'Accept-Encoding' };
-      let { body } = found;
-      if (found.compressible && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-        const key = body.toString('base64');
-        if (!gzipped.has(key)) gzipped.set(key, await compress(body));
-        body = gzipped.get(key);
-        headers['Content-Encoding'] = 'gzip';
-      }
-      response.writeHead(200, { ...headers, 'Content-Length': body.length });
-      response.end(body);
-    } else {
+    if (!found) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found\n');
+      return;
     }
+    const headers = { 'Content-Type': found.type, 'Cache-Control': 'max-age=600', Vary: 'Accept-Encoding' };
+    let { body } = found;
+    if (found.compressible && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      const key = body.toString('base64');
+      if (!gzipped.has(key)) gzipped.set(key, await compress(body));
+      body = gzipped.get(key);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    response.writeHead(200, { ...headers, 'Content-Length': body.length });
+    response.end(body);
   });
   await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
   return {
