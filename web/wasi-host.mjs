@@ -59,112 +59,141 @@ class Exit {
   constructor(status) { this.status = status; }
 }
 
-// An instance of the module, made as soon as it is compiled, while the terminal is still being
-// set up; the function returned runs it once, to its exit status, showing what it writes on
-// the terminal and keeping its bytes in an array.
-export function instantiate(compiling) {
-  let terminal = null;
-  let discipline = null;
-  let output = null;
-  let instance = null;
-  let asyncifyData = 0;
-  let waiting = null;
-  const memory = () => new DataView(instance.exports.memory.buffer);
-  const bytes = (address, length) => new Uint8Array(instance.exports.memory.buffer, address, length);
-  const iovecs = (address, count) => Array.from({ length: count }, (_, i) => ({
-    address: memory().getUint32(address + 8 * i, true),
-    length: memory().getUint32(address + 8 * i + 4, true),
-  }));
+// The WASI calls that the module imports, and its Asyncify state: what it writes goes to the
+// terminal and into an array; what it reads comes from the line discipline, and where nothing
+// has been typed yet, fd_read unwinds the module to run(), which waits for a line.
+class Host {
+  constructor() {
+    this.instance = null;
+    this.asyncifyData = 0;
+    this.waiting = null;
+    this.terminal = null; // what the module writes is shown there,
+    this.output = null; // and kept there, as its bytes;
+    this.discipline = null; // what it reads comes from there,
+    this.onWaiting = null; // which is called once it waits for a line
+  }
 
-  const read = (iovs, count, nreadAddress) => {
-    const buffers = iovecs(iovs, count);
+  async start(compiled) {
+    const names = ['fd_read', 'fd_write', 'fd_fdstat_get', 'fd_seek', 'fd_close',
+      'environ_sizes_get', 'environ_get', 'proc_exit'];
+    const wasi = Object.fromEntries(names.map((name) => [name, this[name].bind(this)]));
+    this.instance = await WebAssembly.instantiate(compiled, { wasi_snapshot_preview1: wasi });
+    this.asyncifyData = this.instance.exports.memory.grow(1) * 65536;
+  }
+
+  memory() { return new DataView(this.instance.exports.memory.buffer); }
+
+  bytes(address, length) { return new Uint8Array(this.instance.exports.memory.buffer, address, length); }
+
+  iovecs(address, count) {
+    return Array.from({ length: count }, (_, i) => ({
+      address: this.memory().getUint32(address + 8 * i, true),
+      length: this.memory().getUint32(address + 8 * i + 4, true),
+    }));
+  }
+
+  read(iovs, count, nreadAddress) {
+    const buffers = this.iovecs(iovs, count);
     // wasi-libc asks first for nothing at all, where its buffer is empty: that read must not
     // use up the end of input.
     const wanted = buffers.reduce((sum, buffer) => sum + buffer.length, 0);
     let nread = 0;
     if (wanted > 0) {
-      const taken = discipline.take(wanted);
+      const taken = this.discipline.take(wanted);
       for (const buffer of buffers) {
         const part = taken.subarray(nread, nread + buffer.length);
-        bytes(buffer.address, part.length).set(part);
+        this.bytes(buffer.address, part.length).set(part);
         nread += part.length;
       }
     }
-    memory().setUint32(nreadAddress, nread, true);
+    this.memory().setUint32(nreadAddress, nread, true);
     return ERRNO_SUCCESS;
-  };
+  }
 
-  const wasi = {
-    fd_read(fd, iovs, count, nreadAddress) {
-      if (fd !== 0) return ERRNO_BADF;
-      if (instance.exports.asyncify_get_state() === ASYNCIFY_REWINDING) {
-        instance.exports.asyncify_stop_rewind();
-        return read(iovs, count, nreadAddress);
-      }
-      const wanted = iovecs(iovs, count).some((buffer) => buffer.length > 0);
-      if (!wanted || discipline.readable()) return read(iovs, count, nreadAddress);
-      // Nothing typed yet: unwind to run(), which waits for a line and rewinds into this call.
-      memory().setUint32(asyncifyData, asyncifyData + 8, true);
-      memory().setUint32(asyncifyData + 4, asyncifyData + ASYNCIFY_PAGE, true);
-      instance.exports.asyncify_start_unwind(asyncifyData);
-      waiting = discipline.next();
-      return ERRNO_SUCCESS;
-    },
-    fd_write(fd, iovs, count, nwrittenAddress) {
-      if (fd !== 1 && fd !== 2) return ERRNO_BADF;
-      let nwritten = 0;
-      for (const buffer of iovecs(iovs, count)) {
-        const written = bytes(buffer.address, buffer.length).slice();
-        terminal.write(written);
-        output.push(written);
-        nwritten += buffer.length;
-      }
-      memory().setUint32(nwrittenAddress, nwritten, true);
-      return ERRNO_SUCCESS;
-    },
-    fd_fdstat_get(fd, address) {
-      if (fd > 2) return ERRNO_BADF;
-      const view = memory();
-      for (let offset = 0; offset < 24; offset += 4) view.setUint32(address + offset, 0, true);
-      view.setUint8(address, FILETYPE_CHARACTER_DEVICE);
-      view.setUint32(address + 8, RIGHTS_FD_READ_WRITE, true);
-      view.setUint32(address + 16, RIGHTS_FD_READ_WRITE, true);
-      return ERRNO_SUCCESS;
-    },
-    fd_seek() { return ERRNO_SPIPE; },
-    fd_close() { return ERRNO_SUCCESS; },
-    environ_sizes_get(countAddress, sizeAddress) {
-      memory().setUint32(countAddress, 0, true);
-      memory().setUint32(sizeAddress, 0, true);
-      return ERRNO_SUCCESS;
-    },
-    environ_get() { return ERRNO_SUCCESS; },
-    proc_exit(status) { throw new Exit(status); },
-  };
+  fd_read(fd, iovs, count, nreadAddress) {
+    if (fd !== 0) return ERRNO_BADF;
+    const { exports } = this.instance;
+    if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) {
+      exports.asyncify_stop_rewind();
+      return this.read(iovs, count, nreadAddress);
+    }
+    const wanted = this.iovecs(iovs, count).some((buffer) => buffer.length > 0);
+    if (!wanted || this.discipline.readable()) return this.read(iovs, count, nreadAddress);
+    // Nothing typed yet: unwind to run(), which waits for a line and rewinds into this call.
+    this.memory().setUint32(this.asyncifyData, this.asyncifyData + 8, true);
+    this.memory().setUint32(this.asyncifyData + 4, this.asyncifyData + ASYNCIFY_PAGE, true);
+    exports.asyncify_start_unwind(this.asyncifyData);
+    this.waiting = this.discipline.next();
+    return ERRNO_SUCCESS;
+  }
 
-  const made = compiling.then(async (compiled) => {
-    instance = await WebAssembly.instantiate(compiled, { wasi_snapshot_preview1: wasi });
-    asyncifyData = instance.exports.memory.grow(1) * 65536;
-  });
-  made.catch(() => {}); // said on the page, once run() awaits it
-  return async (shownOn, readFrom, keptIn, onWaiting) => {
-    terminal = shownOn;
-    discipline = readFrom;
-    output = keptIn;
-    await made;
+  fd_write(fd, iovs, count, nwrittenAddress) {
+    if (fd !== 1 && fd !== 2) return ERRNO_BADF;
+    let nwritten = 0;
+    for (const buffer of this.iovecs(iovs, count)) {
+      const written = this.bytes(buffer.address, buffer.length).slice();
+      this.terminal.write(written);
+      this.output.push(written);
+      nwritten += buffer.length;
+    }
+    this.memory().setUint32(nwrittenAddress, nwritten, true);
+    return ERRNO_SUCCESS;
+  }
+
+  fd_fdstat_get(fd, address) {
+    if (fd > 2) return ERRNO_BADF;
+    const view = this.memory();
+    for (let offset = 0; offset < 24; offset += 4) view.setUint32(address + offset, 0, true);
+    view.setUint8(address, FILETYPE_CHARACTER_DEVICE);
+    view.setUint32(address + 8, RIGHTS_FD_READ_WRITE, true);
+    view.setUint32(address + 16, RIGHTS_FD_READ_WRITE, true);
+    return ERRNO_SUCCESS;
+  }
+
+  fd_seek() { return ERRNO_SPIPE; }
+
+  fd_close() { return ERRNO_SUCCESS; }
+
+  environ_sizes_get(countAddress, sizeAddress) {
+    this.memory().setUint32(countAddress, 0, true);
+    this.memory().setUint32(sizeAddress, 0, true);
+    return ERRNO_SUCCESS;
+  }
+
+  environ_get() { return ERRNO_SUCCESS; }
+
+  proc_exit(status) { throw new Exit(status); }
+
+  // Runs the module once, to its exit status, waiting wherever fd_read unwound it.
+  async run() {
+    const { exports } = this.instance;
     for (;;) {
       try {
-        instance.exports._start();
+        exports._start();
       } catch (error) {
         if (error instanceof Exit) return error.status;
         throw error;
       }
-      if (instance.exports.asyncify_get_state() !== ASYNCIFY_UNWINDING) return 0;
-      instance.exports.asyncify_stop_unwind();
-      await new Promise((shown) => terminal.write('', shown)); // all it wrote is on the screen
-      onWaiting();
-      await waiting;
-      instance.exports.asyncify_start_rewind(asyncifyData);
+      if (exports.asyncify_get_state() !== ASYNCIFY_UNWINDING) return 0;
+      exports.asyncify_stop_unwind();
+      await new Promise((shown) => this.terminal.write('', shown)); // all it wrote is on the screen
+      this.onWaiting();
+      await this.waiting;
+      exports.asyncify_start_rewind(this.asyncifyData);
     }
+  }
+}
+
+// An instance of the module, made as soon as it is compiled, while the terminal is still being
+// set up; the function returned runs it once, to its exit status, showing what it writes on
+// the terminal and keeping its bytes in an array.
+export function instantiate(compiling) {
+  const host = new Host();
+  const made = compiling.then((compiled) => host.start(compiled));
+  made.catch(() => {}); // said on the page, once run() awaits it
+  return async (shownOn, readFrom, keptIn, onWaiting) => {
+    Object.assign(host, { terminal: shownOn, discipline: readFrom, output: keptIn, onWaiting });
+    await made;
+    return host.run();
   };
 }
