@@ -17,11 +17,13 @@ const OWN = new Set([PAGE, INDEX, ...KEPT, ...ALSO]);
 
 // The files, taken from the HTTP cache where the visit that registered the worker left them
 // (their names change with their contents, so a kept one cannot be stale): a first visit
-// fetches no file twice.
+// fetches no file twice. The module is kept already, by the page that fetched it.
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await cache.addAll([PAGE, ...KEPT].map((url) => new Request(url, { cache: 'force-cache' })));
+    const missing = [];
+    for (const url of [PAGE, ...KEPT]) if (!await cache.match(url)) missing.push(url);
+    await cache.addAll(missing.map((url) => new Request(url, { cache: 'force-cache' })));
     await self.skipWaiting();
   })());
 });

@@ -10,9 +10,18 @@ import { onceReadable, openTerminal } from './terminal.mjs?v=@PAGE_ID@';
 const BUILD = '@PAGE_ID@'; // in the names of the page's files (cmake/write-page.cmake)
 const MODULE_SIZE = @MODULE_SIZE@; // bytes, to show the download's progress
 
-// Fetched and compiled from the start, while xterm.js loads (the page preloads both).
-const compiling = compile(`taulukot.wasm?v=${BUILD}`, MODULE_SIZE,
-  (done) => { document.getElementById('progress').value = done; });
+// Fetched and compiled from the start, while xterm.js loads (the page preloads both). The
+// response is kept where the service worker keeps the page's files, under this build's name,
+// so that the worker need not fetch it again: a browser without an HTTP cache for the worker
+// (WebKit's ephemeral sessions, as under WebDriver) would.
+const MODULE = `taulukot.wasm?v=${BUILD}`;
+let keeping = Promise.resolve();
+const compiling = compile(MODULE, MODULE_SIZE,
+  (done) => { document.getElementById('progress').value = done; },
+  (response) => {
+    if (!('caches' in window) || !('serviceWorker' in navigator)) return;
+    keeping = caches.open(`taulukot-${BUILD}`).then((cache) => cache.put(MODULE, response)).catch(() => {});
+  });
 compiling.catch(() => {}); // said on the page, once main() awaits it
 
 const element = (id) => document.getElementById(id);
@@ -48,7 +57,7 @@ async function copy(output) {
 // Where the page is served over HTTPS or from this machine: its files kept for a visit offline.
 function keepForOffline() {
   if (!('serviceWorker' in navigator)) return;
-  navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no service worker:', error));
+  keeping.then(() => navigator.serviceWorker.register('sw.js')).catch((error) => console.warn('no service worker:', error));
 }
 
 async function main() {

@@ -11,22 +11,25 @@ export class Failed extends Error {}
 
 // The module, fetched from `url` and compiled as it arrives, where the browser can, or else
 // once it is all there. Its bytes are counted as they come, for a progress bar: `size` is the
-// module's own, as a server's Content-Length may be of the bytes gzipped. What fails is thrown
-// as a Failed, said in words.
-export async function compile(url, size, onProgress) {
+// module's own, as a server's Content-Length may be of the bytes gzipped. `keep` is given a copy
+// of the response as it comes, to keep for a visit offline. What fails is thrown as a Failed,
+// said in words.
+export async function compile(url, size, onProgress, keep) {
   if (typeof WebAssembly !== 'object') {
     throw new Failed('This browser runs no WebAssembly, which the program needs. Some turn it '
       + 'off: Safari in Lockdown Mode, or a browser set for the most safety.');
   }
   let response;
   try {
-    response = await fetch(url);
+    // The request of the page's preload (a page's own file, so the response is readable).
+    response = await fetch(url, { mode: 'no-cors', credentials: 'include' });
   } catch (error) {
     throw new Failed(`The program, taulukot.wasm, could not be loaded: the network failed (${error.message}).`);
   }
   if (!response.ok) {
     throw new Failed(`The program, taulukot.wasm, could not be loaded: the server answered ${response.status} ${response.statusText}.`);
   }
+  keep?.(response.clone());
   let received = 0;
   const counted = new Response(response.body.pipeThrough(new TransformStream({
     transform(chunk, controller) {
