@@ -64,6 +64,7 @@ export async function open(name, { viewport = { width: 900, height: 800 }, javaS
       name,
       version: await browser.version(),
       puppeteerPage: page,
+      httpCache: true,
       goto: async (url) => { await page.goto(url); },
       evaluate: (fn, ...args) => page.evaluate(fn, ...args),
       press: (key) => pressKeys(page.keyboard, key),

@@ -130,7 +130,13 @@ async function offline(session, server) {
     return Boolean(navigator.serviceWorker.controller);
   }, TIMEOUT);
   check('the service worker in charge of the page', controlled, controlled);
-  const twice = server.requests.filter(([name], i) => server.requests.findIndex(([other]) => other === name) !== i);
+  // A session that keeps no HTTP cache (WebKit's under WebDriver, as a private window) fetches
+  // again each file that the worker keeps, where a browser's cache answers it: there, what the
+  // page itself fetched before it asked for its worker is counted, and the line says so.
+  const worker = server.requests.findIndex(([name]) => name === '/sw.js');
+  const counted = session.httpCache || worker < 0 ? server.requests : server.requests.slice(0, worker);
+  if (counted !== server.requests) console.log(`${session.name}: ${session.httpCacheNote}: the worker's fetches not counted`);
+  const twice = counted.filter(([name], i) => counted.findIndex(([other]) => other === name) !== i);
   check('a first visit: no file fetched twice, none missing', !twice.length && server.requests.every(([, status]) => status === 200), server.requests);
   await server.close();
   await session.goto(server.url);

@@ -65,6 +65,9 @@ export async function openWebKit({ viewport = { width: 900, height: 800 }, javaS
     const version = (await webdriver.getCapabilities()).get('browserVersion');
     const session = {
       name: 'webkit',
+      // MiniBrowser under WebDriver browses in an ephemeral session, with no HTTP cache.
+      httpCache: false,
+      httpCacheNote: "MiniBrowser's session under WebDriver keeps no HTTP cache",
       version: `WebKitGTK/${version}${sandbox ? '' : ', without its sandbox (bubblewrap fails here)'}`,
       goto: (address) => webdriver.get(address),
       // The function's source, called with the arguments that WebDriver passes to a script.
