@@ -60,6 +60,28 @@ function keepForOffline() {
   keeping.then(() => navigator.serviceWorker.register('sw.js')).catch((error) => console.warn('no service worker:', error));
 }
 
+// The keys on the page, for a touch screen: what each sends to the line discipline.
+const KEYS = { enter: '\r', end: '\x04' };
+
+// Each time the program waits for a line, all that it wrote is on the screen; it is said once
+// the rows for screen readers show it too. The count tells a test that a line was read.
+function sayWaiting(terminal, firstRun) {
+  const status = element('status');
+  let waits = 0;
+  status.dataset.waits = 0;
+  return () => {
+    if (waits === 0) performance.mark('taulukot-waiting'); // the whole report shown: bench/page.mjs
+    onceReadable(terminal, () => {
+      waits++;
+      status.dataset.waits = waits;
+      status.textContent = waitingText(waits);
+      if (waits > 1) return;
+      for (const id of [...Object.keys(KEYS), 'copy']) element(id).disabled = false;
+      if (firstRun) keepForOffline();
+    });
+  };
+}
+
 async function main() {
   const status = element('status');
   const again = element('again');
@@ -67,8 +89,7 @@ async function main() {
   const terminal = await openTerminal(compiling);
   let discipline = null;
   terminal.onData((data) => discipline?.key(data));
-  const keys = { enter: '\r', end: '\x04' };
-  for (const [id, key] of Object.entries(keys)) {
+  for (const [id, key] of Object.entries(KEYS)) {
     element(id).addEventListener('click', () => discipline?.key(key));
   }
   let output = [];
@@ -80,30 +101,14 @@ async function main() {
     if (runs > 0) terminal.reset();
     terminal.focus();
     status.textContent = 'taulukot is running.';
-    // Each time the program waits for a line, all that it wrote is on the screen; it is said
-    // once the rows for screen readers show it too. The count tells a test that a line was read.
-    let waits = 0;
-    status.dataset.waits = 0;
-    // The mark: the whole report on the screen, for bench/page.mjs.
-    const shown = () => {
-      if (waits === 0) performance.mark('taulukot-waiting');
-      onceReadable(terminal, () => {
-        waits++;
-        status.dataset.waits = waits;
-        status.textContent = waitingText(waits);
-        if (waits > 1) return;
-        for (const id of [...Object.keys(keys), 'copy']) element(id).disabled = false;
-        if (runs === 0) keepForOffline();
-      });
-    };
     let exitStatus;
     try {
-      exitStatus = await run(terminal, discipline, output, shown);
+      exitStatus = await run(terminal, discipline, output, sayWaiting(terminal, runs === 0));
     } catch (error) {
       throw new Failed(`The program stopped with an error: ${error.message}`);
     } finally {
       discipline = null;
-      for (const id of Object.keys(keys)) element(id).disabled = true;
+      for (const id of Object.keys(KEYS)) element(id).disabled = true;
     }
     run = instantiate(compiling); // the next run's, made while this one's end is read
     status.textContent = `taulukot ended: exit status ${exitStatus}.`;

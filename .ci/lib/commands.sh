@@ -45,18 +45,12 @@ check_shell_scripts() {
   echo "shellcheck: ${#scripts[@]} shell scripts, each found by its first line"
 }
 
-# check_docs: each planted fault must be found, and the docs must hold, with the docs' and the
-# workflows' bounds. The scripts' bounds (their lengths, and their functions') fail the step once
-# scripts_must_hold is yes, and until then are printed with a note.
-scripts_must_hold=""
+# check_docs: each planted fault must be found, the docs must say what the code does, and the
+# docs, the workflows and the scripts must be within their bounds.
 check_docs() {
-  local faults=0
   .ci/check-docs-faults
   .ci/check-docs || fail "a doc says what the code does not"
-  .ci/check-bounds --only docs,workflows || fail "the docs or the workflows are over their bounds"
-  .ci/check-bounds --only scripts || faults=1
-  [ "$faults" -eq 0 ] || [ -z "$scripts_must_hold" ] || fail "the scripts are over their bounds"
-  [ "$faults" -eq 0 ] || echo "check_docs: NOTE: the scripts' faults above fail no step yet (scripts_must_hold)"
+  .ci/check-bounds || fail "the docs, the workflows or the scripts are over their bounds"
 }
 
 check_page() {  # in each browser and on phones, with screenshots of each
