@@ -21,19 +21,27 @@ error, compared exactly, gets whatever those programs say as the session ends un
 import os
 import subprocess
 import sys
+import time
 from pathlib import Path
 
-WAIT_SECONDS = 120  # Wine's first start in a session is slow on a busy machine
+# The commands of a start or a stop share SESSION_SECONDS (Wine's first start in a session is
+# slow on a busy machine), and those of the stop after a failed start CLEANUP_SECONDS: together
+# well under the 300 s that CTest gives wine.session (tests/CMakeLists.txt), so that this
+# script, not CTest, ends a command that hangs and says which.
+SESSION_SECONDS = 240
+CLEANUP_SECONDS = 20
 
 
-def run(command, log, env=None):
-    """Runs one command of the session, its output to log; returns its exit status."""
+def run(command, log, deadline, env=None):
+    """Runs one command of the session, its output to log, ended at deadline (of
+    time.monotonic()); returns its exit status."""
+    seconds = max(deadline - time.monotonic(), 1)
     try:
         return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                              env=env, timeout=WAIT_SECONDS, check=False).returncode
+                              env=env, timeout=seconds, check=False).returncode
     except subprocess.TimeoutExpired:
-        print(f"wine_session.py: {command[0]} {command[1]} did not end in {WAIT_SECONDS} s",
-              file=sys.stderr)
+        print(f"wine_session.py: {command[0]} {command[1]} did not end in the {seconds:.0f} s"
+              " left to it", file=sys.stderr)
         return 1
 
 
@@ -44,30 +52,31 @@ def start(wine, wineserver, display_file, log_path):
               file=sys.stderr)
         return 1
     log_path.parent.mkdir(parents=True, exist_ok=True)
+    deadline = time.monotonic() + SESSION_SECONDS
     with open(log_path, "wb") as log:
-        stopped = stop(wineserver, log)  # one left by a suite that a signal stopped
+        stop_failed = stop(wineserver, log, deadline)  # one left by a suite that a signal stopped
         # wineserver -p returns once the server takes connections, the server in the
         # background; its standard error and its programs' are the log, so CTest does not wait
         # for them when this script ends.
-        started = stopped or run([wineserver, "-p"], log)
-        booted = started or run([wine, "wineboot", "--init"], log,
-                                env={**os.environ, "DISPLAY": display})
-    if stopped or started or booted:
-        what = ("the session left running would not end" if stopped else
-                "wineserver -p failed" if started else "wineboot --init failed")
+        serve_failed = stop_failed or run([wineserver, "-p"], log, deadline)
+        boot_failed = serve_failed or run([wine, "wineboot", "--init"], log, deadline,
+                                          env={**os.environ, "DISPLAY": display})
+    if stop_failed or serve_failed or boot_failed:
+        what = ("the session left running would not end" if stop_failed else
+                "wineserver -p failed" if serve_failed else "wineboot --init failed")
         print(f"wine_session.py: {what}:\n{log_path.read_text(errors='replace')}",
               file=sys.stderr)
-        stop(wineserver, subprocess.DEVNULL)
+        stop(wineserver, subprocess.DEVNULL, time.monotonic() + CLEANUP_SECONDS)
         return 1
     print(f"Wine's session of {os.environ.get('WINEPREFIX')} is up, on display {display}; "
           f"its programs write to {log_path}")
     return 0
 
 
-def stop(wineserver, log):
+def stop(wineserver, log, deadline):
     # -k ends the server and its programs (status 1 where there is none); -w waits for the end.
-    run([wineserver, "-k"], log)
-    return run([wineserver, "-w"], log)
+    run([wineserver, "-k"], log, deadline)
+    return run([wineserver, "-w"], log, deadline)
 
 
 def main():
@@ -75,7 +84,7 @@ def main():
     if args[:1] == ["start"] and len(args) == 5:
         return start(args[1], args[2], Path(args[3]), Path(args[4]))
     if args[:1] == ["stop"] and len(args) == 2:
-        return stop(args[1], subprocess.DEVNULL)
+        return stop(args[1], subprocess.DEVNULL, time.monotonic() + SESSION_SECONDS)
     print(__doc__.split("\n\n")[1], file=sys.stderr)
     return 2
 
