@@ -141,8 +141,8 @@ async function copyWithoutClipboard(session, server) {
   check('no navigator.clipboard', await session.evaluate(() => !navigator.clipboard), 'a clipboard');
   await session.click('#copy');
   const [copied, said] = await session.evaluate(() => [window.testSeen.copied, document.getElementById('copied').textContent]);
-  check('Copy, with no navigator.clipboard: the bytes that the program wrote', copied === REPORT_BYTES, copied);
-  check('Copy, with no navigator.clipboard: said to be copied', said === 'The report is copied.', said);
+  check('the bytes that the program wrote, as the copy event found them', copied === REPORT_BYTES, copied);
+  check('said to be copied', said === 'The report is copied.', said);
 }
 
 const underWorker = (session) => session.evaluate(async (timeout) => {
@@ -160,9 +160,9 @@ async function notOwn(session, server) {
   const [status, kept] = await session.evaluate(async () => [await fetch('apt/InRelease').then((response) => response.status),
     Boolean(await caches.match('apt/InRelease'))]);
   const asked = server.requests.filter(([name]) => name === '/apt/InRelease');
-  check("a file that is not the page's: asked of the server, once, and its 404 given", status === 404 && asked.length === 1 && asked[0][1] === 404,
+  check('asked of the server, once, and its 404 given', status === 404 && asked.length === 1 && asked[0][1] === 404,
     { status, asked });
-  check("a file that is not the page's: not kept", !kept, kept);
+  check('not kept by the worker', !kept, kept);
 }
 
 async function offline(session, server) {
