@@ -17,7 +17,9 @@ async function runLighthouse(url, categories) {
   const browser = await launch('chromium');
   try {
     const page = await browser.newPage();
-    const result = await lighthouse(url, { logLevel: 'error', onlyCategories: categories }, undefined, page);
+    // The layout shift is an audit of the performance category, asked for by itself besides.
+    const result = await lighthouse(url, { logLevel: 'error', onlyCategories: categories,
+      onlyAudits: ['cumulative-layout-shift'] }, undefined, page);
     if (result.lhr.runtimeError) throw new Error(`Lighthouse: ${result.lhr.runtimeError.message}`);
     return result.lhr;
   } finally {
