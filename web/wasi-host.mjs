@@ -30,14 +30,23 @@ export async function compile(url, size, onProgress, keep) {
     throw new Failed(`The program, taulukot.wasm, could not be loaded: the server answered ${response.status} ${response.statusText}.`);
   }
   keep?.(response.clone());
+  // A stream of its own over the body's reader, as a TransformStream is newer than the page's
+  // browsers (Firefox 102, Safari 14.1).
   let received = 0;
-  const counted = new Response(response.body.pipeThrough(new TransformStream({
-    transform(chunk, controller) {
-      received += chunk.length;
+  const reader = response.body.getReader();
+  const counted = new Response(new ReadableStream({
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) {
+        controller.close();
+        return;
+      }
+      received += value.length;
       onProgress(Math.min(received / size, 1));
-      controller.enqueue(chunk);
+      controller.enqueue(value);
     },
-  })), { headers: response.headers });
+    cancel(reason) { return reader.cancel(reason); },
+  }), { headers: response.headers });
   try {
     if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(response.headers.get('Content-Type'))) {
       return await WebAssembly.compileStreaming(counted);

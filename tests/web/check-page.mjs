@@ -9,11 +9,17 @@
 //     and waiting again; the second ending with exit status 0; Copy giving the program's bytes;
 //     run again: a letter then Enter, a letter rubbed out with Backspace and two Enters, Ctrl-D;
 //   the keyboard: Tab out of the terminal and back, Shift+Tab, an arrow key: one Enter still waits;
-//   each of the page's files missing or cut short, no WebAssembly, no JavaScript: said in words;
+//   Copy in a browser with no navigator.clipboard: the program's bytes, as the copy event has them;
+//   said in words: taulukot.mjs, taulukot.wasm missing or cut short; xterm.mjs, wasi-host.mjs,
+//     line-discipline.mjs, terminal.mjs missing; no WebAssembly; no JavaScript;
+//   what is not the page's own left to the network: the server asked for it, and nothing kept;
 //   offline after one visit: no file fetched twice, then the server stopped, the report again,
-//     and what is not the page's own left to the network; a new build in its place on the next visit.
+//     and no kept page for a file that is not the page's; a new build in its place on the next visit.
+// Before any browser: the page's scripts that are not modules parse as ES5, as a browser that
+// runs no modules must parse them to say so.
 // And in Chromium, what its DevTools protocol emulates (tests/web/chromium-cases.mjs): phones.
 // Screenshots: SCREENSHOT_DIR/BROWSER-CASE.png.
+import { parse } from 'acorn';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -22,11 +28,11 @@ import { open } from './browsers.mjs';
 import { chromiumCases } from './chromium-cases.mjs';
 import { REPORT, REPORT_BYTES, TIMEOUT, Failure, check, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
 
-// Each browser's sessions, as browsers.mjs opens them: { name, version, goto, evaluate, ... }.
-const OPENERS = { chromium: open, firefox: open, webkit: open };
+// The browsers, each opened by browsers.mjs: { name, version, goto, evaluate, ... }.
+const BROWSERS = ['chromium', 'firefox', 'webkit'];
 const [pageDir, screenshots, ...asked] = process.argv.slice(2);
-if (!pageDir || !screenshots || asked.some((name) => !(name in OPENERS))) {
-  console.error(`usage: node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [${Object.keys(OPENERS).join('|')}]...`);
+if (!pageDir || !screenshots || asked.some((name) => !BROWSERS.includes(name))) {
+  console.error(`usage: node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [${BROWSERS.join('|')}]...`);
   process.exit(2);
 }
 
@@ -40,7 +46,12 @@ new MutationObserver(() => {
   testSeen.rowsWhenWaiting = Array.from(document.querySelectorAll('.xterm-accessibility-tree > div'),
     (row) => row.textContent.replace(/\\u00a0/g, ' '));
 }).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
-if (navigator.clipboard) navigator.clipboard.writeText = async (text) => { testSeen.copied = text; };`;
+if (navigator.clipboard) navigator.clipboard.writeText = async (text) => { testSeen.copied = text; };
+document.addEventListener('copy', (event) => {
+  const field = event.target;
+  testSeen.copied = field instanceof HTMLTextAreaElement ? field.value.slice(field.selectionStart, field.selectionEnd)
+    : String(document.getSelection());
+});`;
 
 async function runs(session, server) {
   await session.goto(server.url);
@@ -101,6 +112,8 @@ async function keyboard(session, server) {
 // What fails, and what the page must say of it, in words, in place of the terminal.
 const FAILURES = [
   ['xterm.mjs missing', { damage: ['xterm.mjs', 'missing'] }, /xterm\.mjs, could not be loaded/],
+  ...['wasi-host.mjs', 'line-discipline.mjs', 'terminal.mjs'].map((name) => [`${name} missing`,
+    { damage: [name, 'missing'] }, /taulukot\.mjs, or one that it imports, could not be loaded/]),
   ['taulukot.mjs missing', { damage: ['taulukot.mjs', 'missing'] }, /taulukot\.mjs, or one that it imports, could not be loaded/],
   ['taulukot.mjs cut short', { damage: ['taulukot.mjs', 'cut'] }, /taulukot\.mjs, arrived (cut short, or did not run|damaged)/],
   ['taulukot.mjs without its last line', { damage: ['taulukot.mjs', 'last line'] }, /taulukot\.mjs, arrived cut short, or did not run/],
@@ -121,14 +134,41 @@ const saidInWords = (said) => async (session, server) => {
       || /from the repository that the page came from/.test(shown.text)), advice);
 };
 
+// Copy where the browser gives the page no navigator.clipboard, as over plain HTTP from elsewhere.
+async function copyWithoutClipboard(session, server) {
+  await session.goto(server.url);
+  await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
+  check('no navigator.clipboard', await session.evaluate(() => !navigator.clipboard), 'a clipboard');
+  await session.click('#copy');
+  const [copied, said] = await session.evaluate(() => [window.testSeen.copied, document.getElementById('copied').textContent]);
+  check('the bytes that the program wrote, as the copy event found them', copied === REPORT_BYTES, copied);
+  check('said to be copied', said === 'The report is copied.', said);
+}
+
+const underWorker = (session) => session.evaluate(async (timeout) => {
+  const deadline = Date.now() + timeout;
+  while (!navigator.serviceWorker.controller && Date.now() < deadline) await new Promise((later) => setTimeout(later, 50));
+  return Boolean(navigator.serviceWorker.controller);
+}, TIMEOUT);
+
+// What is not the page's own goes to the network, as another folder beside the page would, and
+// is not kept.
+async function notOwn(session, server) {
+  await session.goto(server.url);
+  await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
+  check('the service worker in charge of the page', await underWorker(session), false);
+  const [status, kept] = await session.evaluate(async () => [await fetch('apt/InRelease').then((response) => response.status),
+    Boolean(await caches.match('apt/InRelease'))]);
+  const asked = server.requests.filter(([name]) => name === '/apt/InRelease');
+  check('asked of the server, once, and its 404 given', status === 404 && asked.length === 1 && asked[0][1] === 404,
+    { status, asked });
+  check('not kept by the worker', !kept, kept);
+}
+
 async function offline(session, server) {
   await session.goto(server.url);
   await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
-  const controlled = await session.evaluate(async (timeout) => {
-    const deadline = Date.now() + timeout;
-    while (!navigator.serviceWorker.controller && Date.now() < deadline) await new Promise((later) => setTimeout(later, 50));
-    return Boolean(navigator.serviceWorker.controller);
-  }, TIMEOUT);
+  const controlled = await underWorker(session);
   check('the service worker in charge of the page', controlled, controlled);
   // A session that keeps no HTTP cache (WebKit's under WebDriver, as a private window) fetches
   // again each file that the worker keeps, where a browser's cache answers it: there, what the
@@ -141,9 +181,9 @@ async function offline(session, server) {
   await server.close();
   await session.goto(server.url);
   await expectShown(session, 'offline, the server stopped: the report, waiting', screen([]), waitingFor(1));
-  // What is not the page's own goes to the network, as another folder beside the page would.
+  // Not the page that the worker keeps, for a file that is not the page's.
   const other = await session.evaluate(() => fetch('apt/InRelease').then((response) => response.status, () => 'no answer'));
-  check('offline, a file that is not the page\'s: no answer from the worker', other === 'no answer', other);
+  check('offline, a file that is not the page\'s: not answered with the kept page', other === 'no answer', other);
   await session.screenshot(path.join(screenshots, `${session.name}-offline.png`));
 }
 
@@ -192,6 +232,8 @@ async function newBuild(session, server) {
 const CASES = [
   ['the report, the waiting, Copy, run again', {}, runs],
   ['the keyboard alone', {}, keyboard],
+  ['Copy with no navigator.clipboard', { before: 'delete Navigator.prototype.clipboard;' }, copyWithoutClipboard],
+  ['a file that is not the page\'s', {}, notOwn],
   ...FAILURES.map(([what, setting, said]) => [what, setting, saidInWords(said)]),
   ['offline after one visit', {}, offline],
   ['a new build, on the next visit', {}, newBuild],
@@ -200,7 +242,7 @@ const CASES = [
 async function checkCase(name, [what, setting, run]) {
   const server = await serve(pageDir, { before: WATCH + (setting.before || '') });
   if (setting.damage) server.damage(...setting.damage);
-  const session = await OPENERS[name](name, { viewport: setting.viewport, javaScript: setting.javaScript ?? true });
+  const session = await open(name, { viewport: setting.viewport, javaScript: setting.javaScript ?? true });
   try {
     await run(session, server);
     return session.version;
@@ -218,9 +260,20 @@ if (!existsSync(path.join(pageDir, 'index.html'))) {
     '(npm ci --prefix web, then configure again)');
   process.exit(1);
 }
+// The scripts of index.html that are not modules, parsed as a browser of ES5 parses them.
+const html = readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+for (const [, attributes, script] of html.matchAll(/<script([^>]*)>([^]*?)<\/script>/g)) {
+  if (/type="module"/.test(attributes)) continue;
+  try {
+    parse(script, { ecmaVersion: 5 });
+  } catch (error) {
+    console.error(`index.html: a script that is not a module does not parse as ES5 (${error.message}):\n${script}`);
+    process.exit(1);
+  }
+}
 mkdirSync(screenshots, { recursive: true });
 let failed = 0;
-for (const name of asked.length ? asked : Object.keys(OPENERS)) {
+for (const name of asked.length ? asked : BROWSERS) {
   const cases = CASES.concat(name === 'chromium' ? chromiumCases(screenshots) : []);
   let version;
   try {
