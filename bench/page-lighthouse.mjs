@@ -8,27 +8,21 @@
 // three runs (tests/web/lighthouse.mjs): each run's score and layout shift, and the median
 // score against its bound. The page's other scores and its layout shift are held by its audit,
 // tests/web/audit-page.mjs. Needs `npm ci --prefix tests/web` and Chromium, as the audit does.
-import { existsSync } from 'node:fs';
-import path from 'node:path';
-import { serve } from '../tests/web/serve.mjs';
-import { lighthouseRuns } from '../tests/web/lighthouse.mjs';
+import { pageOrExit, serve } from '../tests/web/serve.mjs';
+import { LIGHTHOUSE_RUNS, lighthouseRuns } from '../tests/web/lighthouse.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir || process.argv.length > 3) {
   console.error('usage: node bench/page-lighthouse.mjs PAGE_DIR');
   process.exit(2);
 }
-if (!existsSync(path.join(pageDir, 'index.html'))) {
-  console.error(`no page in ${pageDir}: the wasi presets build it (CONTRIBUTING.md)`);
-  process.exit(1);
-}
-const RUNS = 3;
+pageOrExit(pageDir);
 const LEAST = 0.95;
 
 const server = await serve(pageDir);
 let medians;
 try {
-  ({ medians } = await lighthouseRuns(server.url, ['performance'], RUNS));
+  ({ medians } = await lighthouseRuns(server.url, ['performance'], LIGHTHOUSE_RUNS));
 } finally {
   await server.close();
 }

@@ -8,28 +8,22 @@
 // of each category's score below, and of the cumulative layout shift, is held to its bound; what
 // each category below its bound lost points for is printed. Its performance score is a speed
 // target, the benchmark's: bench/page-lighthouse.mjs.
-import { existsSync } from 'node:fs';
-import path from 'node:path';
-import { serve } from './serve.mjs';
+import { pageOrExit, serve } from './serve.mjs';
 import { auditAxe } from './axe.mjs';
-import { TITLES, lighthouseRuns, lostIn } from './lighthouse.mjs';
+import { LIGHTHOUSE_RUNS, TITLES, lighthouseRuns, lostIn } from './lighthouse.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir || process.argv.length > 3) {
   console.error('usage: node tests/web/audit-page.mjs PAGE_DIR');
   process.exit(2);
 }
-if (!existsSync(path.join(pageDir, 'index.html'))) {
-  console.error(`no page in ${pageDir}: the wasi presets build it (CONTRIBUTING.md)`);
-  process.exit(1);
-}
-const RUNS = 3;
+pageOrExit(pageDir);
 // Each category's least score, and the most cumulative layout shift.
 const BOUNDS = { accessibility: 1, 'best-practices': 1, seo: 1 };
 const MOST_SHIFT = 0.02;
 
 async function auditLighthouse(url) {
-  const { runs, medians } = await lighthouseRuns(url, Object.keys(BOUNDS), RUNS);
+  const { runs, medians } = await lighthouseRuns(url, Object.keys(BOUNDS), LIGHTHOUSE_RUNS);
   const failures = [];
   for (const [id, least] of Object.entries(BOUNDS)) {
     if (medians[id] >= least) continue;

@@ -20,10 +20,10 @@
 // And in Chromium, what its DevTools protocol emulates (tests/web/chromium-cases.mjs): phones.
 // Screenshots: SCREENSHOT_DIR/BROWSER-CASE.png.
 import { parse } from 'acorn';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { serve } from './serve.mjs';
+import { pageOrExit, serve } from './serve.mjs';
 import { open } from './browsers.mjs';
 import { chromiumCases } from './chromium-cases.mjs';
 import { REPORT, REPORT_BYTES, TIMEOUT, Failure, check, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
@@ -255,11 +255,7 @@ async function checkCase(name, [what, setting, run]) {
   }
 }
 
-if (!existsSync(path.join(pageDir, 'index.html'))) {
-  console.error(`no page in ${pageDir}: the wasi presets build it once xterm.js is installed ` +
-    '(npm ci --prefix web, then configure again)');
-  process.exit(1);
-}
+pageOrExit(pageDir);
 // The scripts of index.html that are not modules, parsed as a browser of ES5 parses them.
 const html = readFileSync(path.join(pageDir, 'index.html'), 'utf8');
 for (const [, attributes, script] of html.matchAll(/<script([^>]*)>([^]*?)<\/script>/g)) {

@@ -11,6 +11,8 @@
 import lighthouse from 'lighthouse';
 import { launch } from './browsers.mjs';
 
+// How many runs the audit and the benchmark take the median of.
+export const LIGHTHOUSE_RUNS = 3;
 export const TITLES = { performance: 'performance', accessibility: 'accessibility', 'best-practices': 'best practices', seo: 'SEO' };
 
 async function runLighthouse(url, categories) {

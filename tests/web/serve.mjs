@@ -11,7 +11,9 @@
 //     bytes, or without its last line;
 //   server.requests: each path asked for, and its status, as [path, status];
 //   server.serveFrom(FOLDER): another folder from then on, at the same address (a new build).
+// pageOrExit(FOLDER): ends the process, saying so, unless FOLDER holds a page as the build makes it.
 import { createServer } from 'node:http';
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -25,6 +27,13 @@ const TYPES = {
 };
 const COMPRESSED = new Set(['.png']);
 const compress = promisify(gzip);
+
+export function pageOrExit(folder) {
+  if (existsSync(path.join(folder, 'index.html'))) return;
+  console.error(`no page in ${folder}: the wasi presets build it once xterm.js is installed ` +
+    '(npm ci --prefix web, then configure again)');
+  process.exit(1);
+}
 
 // The file that NAME asks for under ROOT, as damaged and with `before` put in, or null.
 async function answer(root, name, damaged, before) {
