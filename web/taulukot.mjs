@@ -5,9 +5,8 @@
 // button, failures and service worker.
 import { Failed, compile, instantiate } from './wasi-host.mjs?v=@PAGE_ID@';
 import { LineDiscipline } from './line-discipline.mjs?v=@PAGE_ID@';
-import { onceReadable, openTerminal } from './terminal.mjs?v=@PAGE_ID@';
+import { BUILD, element, onceReadable, openTerminal } from './terminal.mjs?v=@PAGE_ID@';
 
-const BUILD = '@PAGE_ID@'; // in the names of the page's files (cmake/write-page.cmake)
 const MODULE_SIZE = @MODULE_SIZE@; // bytes, to show the download's progress
 
 // Fetched and compiled from the start, while xterm.js loads (the page preloads both). The
@@ -17,14 +16,13 @@ const MODULE_SIZE = @MODULE_SIZE@; // bytes, to show the download's progress
 const MODULE = `taulukot.wasm?v=${BUILD}`;
 let keeping = Promise.resolve();
 const compiling = compile(MODULE, MODULE_SIZE,
-  (done) => { document.getElementById('progress').value = done; },
+  (done) => { element('progress').value = done; },
   (response) => {
     if (!('caches' in window) || !('serviceWorker' in navigator)) return;
     keeping = caches.open(`taulukot-${BUILD}`).then((cache) => cache.put(MODULE, response)).catch(() => {});
   });
 compiling.catch(() => {}); // said on the page, once main() awaits it
 
-const element = (id) => document.getElementById(id);
 const touch = matchMedia('(pointer: coarse)').matches;
 
 const waitingText = (waits) => {

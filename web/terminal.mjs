@@ -4,8 +4,8 @@
 // the page's text, with as many columns as fit, and told when a screen reader can read it.
 import { Failed } from './wasi-host.mjs?v=@PAGE_ID@';
 
-const BUILD = '@PAGE_ID@';
-const element = (id) => document.getElementById(id);
+export const BUILD = '@PAGE_ID@'; // in the names of the page's files (cmake/write-page.cmake)
+export const element = (id) => document.getElementById(id);
 
 // As many columns as the terminal's box holds, up to a console's 80, and as many lines: a
 // longer line wraps, as at a terminal. The cell's size is read from xterm.js's screen, which is
