@@ -24,25 +24,6 @@ readme_commands() {
   echo "${block//sudo /}"
 }
 
-# serve FOLDER: serves it on 127.0.0.1, at a port that the system gives, and sets $address to
-# http://127.0.0.1:PORT; serve_stop stops it.
-server=""
-serve() {
-  python3 -u -m http.server --bind 127.0.0.1 --directory "$1" 0 >"$work/server.log" 2>&1 &
-  server=$!
-  local port="" tries=0
-  while [ -z "$port" ] && [ "$tries" -lt 100 ] && kill -0 "$server" 2>/dev/null; do
-    sleep 0.1
-    tries=$((tries + 1))
-    port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\) .*/\1/p' "$work/server.log")
-  done
-  [ -n "$port" ] || fail "the server on 127.0.0.1 did not start:" "$work/server.log"
-  address=http://127.0.0.1:$port
-}
-serve_stop() {
-  [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
-  server=""
-}
 
 # in_root COMMAND...: as root in the root, with apt answering yes and writing no progress bars
 # (APT_CONFIG: a file of the check's own, beside the root's configuration, which it keeps).
