@@ -47,14 +47,15 @@ async function answer(root, name, damaged, before) {
   if (before && path.basename(file) === 'index.html') {
     body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n<script>${before}</script>`));
   }
-  return { type, body, compressible: !COMPRESSED.has(path.extname(file)) };
+  return { type, body, compressible: !COMPRESSED.has(path.extname(file)), key: `${file}\0${damage ?? ''}` };
 }
 
 export async function serve(folder, { before = '' } = {}) {
   let root = path.resolve(folder);
   const damaged = new Map();
   const requests = [];
-  // Each body gzipped once, as a CDN keeps it, so that no visit waits for its compression.
+  // Each body gzipped once, as a CDN keeps it, so that no visit waits for its compression: by its
+  // file and its damage, which with `before`, fixed for the server, make the body.
   const gzipped = new Map();
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -68,9 +69,8 @@ export async function serve(folder, { before = '' } = {}) {
     const headers = { 'Content-Type': found.type, 'Cache-Control': 'max-age=600', Vary: 'Accept-Encoding' };
     let { body } = found;
     if (found.compressible && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-      const key = body.toString('base64');
-      if (!gzipped.has(key)) gzipped.set(key, await compress(body));
-      body = gzipped.get(key);
+      if (!gzipped.has(found.key)) gzipped.set(found.key, await compress(body));
+      body = gzipped.get(found.key);
       headers['Content-Encoding'] = 'gzip';
     }
     response.writeHead(200, { ...headers, 'Content-Length': body.length });
