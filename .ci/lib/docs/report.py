@@ -10,6 +10,7 @@ of one up to a word's end (`Taulukossa B`). src/main.cpp's literals are the prog
 import html
 import re
 
+from docs.paths import roff_decoded
 from docs.tree import Finding
 
 REPORT = "tests/report.txt"
@@ -20,7 +21,7 @@ QUOTES = "`'\""
 def decoded(name, line):
     """The line as its reader sees it, with what its format adds taken off."""
     if name.endswith((".1", ".1.in")):
-        line = line.replace("\\&", "").replace("\\-", "-").replace("\\e", "\\")
+        line = roff_decoded(line)
         line = re.sub(r"^\.(Dl|D1|Ql) ", "", line)
     elif name.endswith((".html", ".htm")):
         line = html.unescape(re.sub(r"<[^>]*>", "", line))
