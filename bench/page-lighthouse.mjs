@@ -9,7 +9,7 @@
 // score against its bound. The page's other scores and its layout shift are held by its audit,
 // tests/web/audit-page.mjs. Needs `npm ci --prefix tests/web` and Chromium, as the audit does.
 import { pageOrExit, serve } from '../tests/web/serve.mjs';
-import { LIGHTHOUSE_RUNS, lighthouseRuns } from '../tests/web/lighthouse.mjs';
+import { lighthouseRuns } from '../tests/web/lighthouse.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir || process.argv.length > 3) {
@@ -22,7 +22,7 @@ const LEAST = 0.95;
 const server = await serve(pageDir);
 let medians;
 try {
-  ({ medians } = await lighthouseRuns(server.url, ['performance'], LIGHTHOUSE_RUNS));
+  ({ medians } = await lighthouseRuns(server.url, ['performance']));
 } finally {
   await server.close();
 }

@@ -10,7 +10,7 @@
 // target, the benchmark's: bench/page-lighthouse.mjs.
 import { pageOrExit, serve } from './serve.mjs';
 import { auditAxe } from './axe.mjs';
-import { LIGHTHOUSE_RUNS, TITLES, lighthouseRuns, lostIn } from './lighthouse.mjs';
+import { TITLES, lighthouseRuns, lostIn } from './lighthouse.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir || process.argv.length > 3) {
@@ -23,7 +23,7 @@ const BOUNDS = { accessibility: 1, 'best-practices': 1, seo: 1 };
 const MOST_SHIFT = 0.02;
 
 async function auditLighthouse(url) {
-  const { runs, medians } = await lighthouseRuns(url, Object.keys(BOUNDS), LIGHTHOUSE_RUNS);
+  const { runs, medians } = await lighthouseRuns(url, Object.keys(BOUNDS));
   const failures = [];
   for (const [id, least] of Object.entries(BOUNDS)) {
     if (medians[id] >= least) continue;

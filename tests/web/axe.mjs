@@ -6,9 +6,9 @@
 // the program waits for a key. auditAxe(URL) prints the count of each and gives the violations.
 import axe from 'axe-core';
 import { launch } from './browsers.mjs';
+import { TIMEOUT } from './screen.mjs';
 
 const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
-const TIMEOUT = 10000;
 
 // The violations that axe finds on the page as it is now, one line each, with where.
 async function violations(page) {

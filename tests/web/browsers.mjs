@@ -15,7 +15,8 @@ const BROWSERS = {
   chromium: { setting: 'TAULUKOT_CHROMIUM', names: ['chromium', 'chromium-browser'], browser: 'chrome' },
   firefox: { setting: 'TAULUKOT_FIREFOX', names: ['firefox-esr', 'firefox'], browser: 'firefox' },
 };
-
+// Every browser that open() gives a session of: WebKit's is webkit.mjs's.
+export const browserNames = [...Object.keys(BROWSERS), 'webkit'];
 
 function found(names) {
   for (const name of names) {

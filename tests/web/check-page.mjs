@@ -24,15 +24,14 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSyn
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pageOrExit, serve } from './serve.mjs';
-import { open } from './browsers.mjs';
+import { browserNames, open } from './browsers.mjs';
 import { chromiumCases } from './chromium-cases.mjs';
-import { REPORT, REPORT_BYTES, TIMEOUT, Failure, check, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
+import { REPORT, REPORT_BYTES, TIMEOUT, Failure, check, expectShown, inTerminal, screen, waitingFor, saying, ended } from './screen.mjs';
 
 // The browsers, each opened by browsers.mjs: { name, version, goto, evaluate, ... }.
-const BROWSERS = ['chromium', 'firefox', 'webkit'];
 const [pageDir, screenshots, ...asked] = process.argv.slice(2);
-if (!pageDir || !screenshots || asked.some((name) => !BROWSERS.includes(name))) {
-  console.error(`usage: node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [${BROWSERS.join('|')}]...`);
+if (!pageDir || !screenshots || asked.some((name) => !browserNames.includes(name))) {
+  console.error(`usage: node tests/web/check-page.mjs PAGE_DIR SCREENSHOT_DIR [${browserNames.join('|')}]...`);
   process.exit(2);
 }
 
@@ -86,7 +85,6 @@ async function runs(session, server) {
   }
 }
 
-const inTerminal = () => document.activeElement?.classList.contains('xterm-helper-textarea');
 async function keyboard(session, server) {
   await session.goto(server.url);
   await expectShown(session, 'the report, waiting', screen([]), waitingFor(1));
@@ -269,7 +267,7 @@ for (const [, attributes, script] of html.matchAll(/<script([^>]*)>([^]*?)<\/scr
 }
 mkdirSync(screenshots, { recursive: true });
 let failed = 0;
-for (const name of asked.length ? asked : BROWSERS) {
+for (const name of asked.length ? asked : browserNames) {
   const cases = CASES.concat(name === 'chromium' ? chromiumCases(screenshots) : []);
   let version;
   try {

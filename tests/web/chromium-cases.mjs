@@ -5,7 +5,7 @@
 // and a dark theme, a slow network. Each is [WHAT, SETTING, RUN], as tests/web/check-page.mjs
 // runs its cases.
 import path from 'node:path';
-import { check, expectShown, screen, waitingFor, saying, ended } from './screen.mjs';
+import { check, expectShown, inTerminal, screen, waitingFor, saying, ended } from './screen.mjs';
 
 // Nothing wider than the screen, the terminal's rows inside it, no text under 11 px.
 const layout = () => {
@@ -27,7 +27,7 @@ const phone = (width, height, screenshots) => [`a phone, ${width}x${height}, tou
   check('no sideways scroll, every row on the screen, no text under 11 px', shown.scrollWidth <= shown.width
     && shown.rightmostRow <= shown.width && shown.smallestText >= 11, shown);
   await page.tap('#terminal');
-  const focused = await session.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
+  const focused = await session.evaluate(inTerminal);
   check("a tap on the terminal: the focus in xterm.js's textarea", focused, focused);
   await session.evaluate(() => document.getElementById('terminal-box').scrollIntoView());
   await session.screenshot(path.join(screenshots, `chromium-phone-${width}x${height}.png`));

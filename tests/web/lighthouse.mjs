@@ -3,7 +3,7 @@
 // Lighthouse on the page, in Debian's Chromium, on its phone profile (its default: a mid-range
 // phone's screen, a slow 4G network and a slowed CPU, simulated), for the page's audits
 // (tests/web/audit-page.mjs) and its benchmark (bench/page-lighthouse.mjs):
-//   lighthouseRuns(URL, CATEGORIES, RUNS): each run's scores of CATEGORIES (Lighthouse's ids)
+//   lighthouseRuns(URL, CATEGORIES): three runs' scores of CATEGORIES (Lighthouse's ids)
 //     and its cumulative layout shift, as { lhr, scores }, each run printed; and their medians.
 // Not Lighthouse's own median run (by first paint and time to interactive): the shift of a page
 // whose space is not kept depends on whether the report came before the first paint, and one
@@ -11,8 +11,7 @@
 import lighthouse from 'lighthouse';
 import { launch } from './browsers.mjs';
 
-// How many runs the audit and the benchmark take the median of.
-export const LIGHTHOUSE_RUNS = 3;
+const RUNS = 3; // the runs whose median the audit and the benchmark take
 export const TITLES = { performance: 'performance', accessibility: 'accessibility', 'best-practices': 'best practices', seo: 'SEO' };
 
 async function runLighthouse(url, categories) {
@@ -33,9 +32,9 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const shown = (categories, scores) => categories.map((id) => `${TITLES[id]} ${scores[id].toFixed(2)}`)
   .join(', ') + `, CLS ${scores.shift.toFixed(3)}`;
 
-export async function lighthouseRuns(url, categories, count) {
+export async function lighthouseRuns(url, categories) {
   const runs = [];
-  for (let run = 1; run <= count; run++) {
+  for (let run = 1; run <= RUNS; run++) {
     const lhr = await runLighthouse(url, categories);
     const scores = Object.fromEntries(categories.map((id) => [id, lhr.categories[id].score]));
     scores.shift = lhr.audits['cumulative-layout-shift'].numericValue;
@@ -44,7 +43,7 @@ export async function lighthouseRuns(url, categories, count) {
   }
   const medians = Object.fromEntries(Object.keys(runs[0].scores)
     .map((key) => [key, median(runs.map((run) => run.scores[key]))]));
-  console.log(`Lighthouse, the median of ${count} runs: ${shown(categories, medians)}`);
+  console.log(`Lighthouse, the median of ${RUNS} runs: ${shown(categories, medians)}`);
   return { runs, medians };
 }
 

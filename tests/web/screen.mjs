@@ -12,6 +12,8 @@ export const REPORT_BYTES = readFileSync(path.join(here, '..', 'report.txt'), 'u
 // The terminal shows no blank at the end of a line: the report's lines, so.
 export const REPORT = REPORT_BYTES.split('\n').slice(0, -1).map((line) => line.trimEnd());
 export const TIMEOUT = 10000;
+// In the page: whether the focus is in the terminal, in xterm.js's textarea.
+export const inTerminal = () => document.activeElement?.classList.contains('xterm-helper-textarea');
 
 export class Failure extends Error {}
 
