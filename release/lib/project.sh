@@ -39,3 +39,21 @@ check_release_tag() {
 address and the maintainer's name and working address there, for the packages and the SBOMs of \
 a tagged release: ${placeholders//$'\n'/; }"
 }
+
+# project_repository: release/project.conf's REPOSITORY as OWNER/NAME, refused unless it is
+# https://github.com/OWNER/NAME; project_pages: where GitHub Pages serves it, OWNER.github.io/NAME
+# (GitHub's host names are lower case). Run from the top of the tree.
+project_repository() {
+  local address repository
+  address=$(project_field REPOSITORY)
+  repository=${address#https://github.com/}
+  [[ $address == https://github.com/*/* && $repository != */*/* ]] ||
+    fail "$project_conf's REPOSITORY, $address, is no https://github.com/OWNER/NAME"
+  echo "$repository"
+}
+project_pages() {
+  local repository owner
+  repository=$(project_repository) || return  # a command substitution runs without set -e
+  owner=${repository%%/*}
+  echo "${owner,,}.github.io/${repository#*/}"
+}
